@@ -1,0 +1,25 @@
+// Program entry: brings up the toolkit, binds the engine library, registers
+// the embedded toolbar strip, initialises the editor and runs the main loop.
+// The process ends only inside EditorApp::Quit.
+#include "EditorApp.h"
+#include "EngineBinding.h"
+#include "Gui.h"
+#include "Platform.h"
+#include "Resources.h"
+
+int main() {
+    static bool entered = false;
+    if (entered) return 0;
+    entered = true;
+
+    // The executable's folder is the current directory before anything else
+    // runs: the engine library and the default working folder are found from it.
+    platform::EnterExecutableDir();
+    if (!gui::Init()) return 1;
+
+    EngineBinding::Bind();
+    gui::RegisterIncbin("toolbar.png", kToolbarPng, kToolbarPngSize);
+
+    EditorApp::Init();
+    for (;;) EditorApp::Update();
+}

@@ -1,0 +1,31 @@
+// Process and file-system helpers the editor uses: the executable's folder,
+// the current directory, file types and path texts. No toolkit involved.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The folder holding the running executable, "/" separated, without a
+// trailing "/" (the root stays "/").
+std::string ExecutableDir();
+// Makes the executable's folder the current directory.
+void EnterExecutableDir();
+
+// The current directory's absolute path ("" when it cannot be read).
+std::string CurrentDir();
+// Changes the current directory; false when it cannot be entered.
+bool ChangeDir(const std::string& path);
+
+// 0 nothing there, 1 a file, 2 a folder.
+int FileType(const std::string& path);
+
+// The text after the last "." of the last path component ("\" read as "/");
+// empty when that component has no ".".
+std::string ExtractExt(const std::string& path);
+
+// Every occurrence of what replaced by with, left to right, case-sensitive.
+// An empty what leaves the text unchanged.
+std::string Replace(const std::string& text, const std::string& what, const std::string& with);
+
+} // namespace platform

@@ -1,0 +1,47 @@
+// MaterialData: the one material the editor works on, its two texture
+// handles, the type and flag tables, and every transfer between the record
+// and the engine.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "nightquill.h"
+
+namespace MaterialData {
+
+// The material record.
+extern std::string name;
+extern int type;
+extern int flags;
+extern std::array<std::string, 2> textureFiles; // relative to the working folder
+extern std::array<nq_handle, 2> textures;       // loaded by the last Apply
+extern nq_color ambient;
+extern nq_color diffuse;
+extern nq_color emissive;
+extern nq_color specular;
+extern float shininess;
+extern float param;
+
+inline constexpr int kTypeCount = 12;
+inline constexpr int kFlagCount = 8;
+// Type value v (1-12) has index v - 1.
+extern const std::array<const char*, kTypeCount> kTypeNames;        // type dialog
+extern const std::array<const char*, kTypeCount> kTypeSummaryLines; // "Type: ..."
+// Flag bit 1 << i has index i.
+extern const std::array<const char*, kFlagCount> kFlagNames;        // flags dialog
+extern const std::array<const char*, kFlagCount> kFlagSummaryTexts; // "Fullbright, "...
+
+// The values of a new material, then Apply.
+int Reset();
+// Reloads the textures, builds an engine material from the record, puts it on
+// the preview node and refills the summary list.
+int Apply();
+// Reads a material file into the record (with the working folder as current
+// directory) and applies it. Returns nonzero on success; when the engine
+// cannot read the file the record is left as it was.
+int Load(const std::string& file);
+// Writes the record to a material file. Returns nonzero when it was written.
+int Save(const std::string& file);
+
+} // namespace MaterialData

@@ -1,0 +1,43 @@
+// MaterialView: the live 3D preview (display, camera, light, preview node,
+// orbit, zoom, ambient light, preview mesh, one frame per step) and the
+// document commands (current file, new, open, save, window title).
+#pragma once
+
+#include <string>
+
+#include "nightquill.h"
+
+namespace MaterialView {
+
+// Preview state.
+extern nq_handle camera;
+extern nq_handle light;
+extern nq_handle previewNode;
+extern int lastMouseX;
+extern int lastMouseY;
+extern nq_color lastAmbient;
+extern std::string loadedMesh;
+
+// Document state.
+extern std::string currentFile;
+
+inline constexpr const char* kTitlePrefix = "Nightquill Material Editor - ";
+inline constexpr const char* kUntitled = "<untitled>";
+
+// Opens the engine display in the preview panel, makes camera, light and the
+// empty preview node, and starts a new material.
+int Init();
+// One preview step; renders exactly one frame.
+int Update();
+// Releases nothing.
+int Free();
+
+// Document commands.
+int NewMaterial();
+// Returns nonzero when the file was loaded; on failure the current material,
+// file and title stay as they were.
+int OpenMaterial(const std::string& file);
+// Returns nonzero when the file was written.
+int SaveMaterial(const std::string& file);
+
+} // namespace MaterialView

@@ -1,0 +1,50 @@
+// EditorSettings: the editor's persistent settings, their defaults, the
+// working folder, and settings.xml beside the executable (read and written
+// through the engine's XML reader and writer).
+#pragma once
+
+#include <string>
+
+#include "nightquill.h"
+
+namespace EditorSettings {
+
+// The settings: program-wide state, read and changed directly by their users.
+extern std::string path;           // working folder, "/" separated, trailing "/"
+extern std::string materials_path; // joined to path by plain concatenation
+extern std::string particles_path;
+extern std::string renderer;       // "Direct3D9", "OpenGL" or "Software"
+extern int view_toolbar;           // 1 shown, 0 hidden
+extern nq_color background_color;
+extern nq_color ambient_light;
+extern int invert_mouse;
+extern int zoom;
+extern std::string mesh;           // preview mesh, relative to path
+
+// Sets the defaults, reads settings.xml and enters the working folder.
+int Load();
+// Writes settings.xml; a file that cannot be written is passed over.
+int Save();
+// One element on a line of its own: start tag, text, end tag, line break.
+int WriteElement(nq_handle writer, const std::string& name, const std::string& text);
+
+// The folder of the settings file: the executable's folder.
+std::string SettingsFolder();
+// SettingsFolder() + "/settings.xml".
+std::string SettingsFile();
+
+} // namespace EditorSettings
+
+// The index-th field (from 1) of text cut at every one-character separator;
+// "" for an empty text, an index below 1, an empty separator or a missing field.
+std::string SplitField(const std::string& text, int index, const std::string& separator);
+
+// Integer from text: leading white space, optional sign, then "$" and hex
+// digits, "%" and binary digits, or decimal digits; stops at the first
+// character that does not fit; no digits gives 0.
+int ReadInteger(const std::string& text);
+
+// A C decimal floating-point number read from the start of the text (leading
+// blanks skipped, stops at the first character that does not fit), stored in
+// single precision; text without a number gives 0.0.
+float ReadFloat(const std::string& text);

@@ -1,0 +1,51 @@
+// MainWindow: the editor's one top-level window with its menus, toolbar,
+// status bar, preview panel and material summary list; the command
+// vocabulary and the dispatch of the window's events.
+#pragma once
+
+#include <string>
+
+#include "Gui.h"
+
+namespace MainWindow {
+
+// Command tags: the data of a MenuAction event.
+enum Command : int {
+    CmdNewMaterial = 101,
+    CmdOpenMaterial = 102,
+    CmdSaveMaterial = 103,
+    CmdSaveMaterialAs = 104,
+    CmdExit = 105,
+    CmdOptions = 201,
+    CmdInvertMouse = 202,
+    CmdToolbar = 301,
+    CmdIndex = 401,
+    CmdAbout = 402,
+};
+
+// Program-wide state of the main window.
+extern gui::Gadget mainWindow;
+extern gui::Gadget invertMouseItem;
+extern gui::Gadget toolbarItem;
+extern gui::Gadget toolbar;
+extern gui::Gadget previewPanel;
+extern gui::Gadget settingsLabel;
+extern gui::Gadget summaryList;
+extern gui::Gadget frameTimer;
+extern int toolbarHeight;
+extern int orbitMode;
+
+// Builds the window, menus, toolbar, panel, label, list and the 60 Hz timer;
+// shows the window with the status text "Ready".
+int Create();
+// Turns the current event into editor actions.
+int HandleEvent();
+// Destroys the window with all its gadgets.
+int Free();
+// Refills the summary list from the material record.
+int ShowMaterial();
+
+// The summary list's lines for the current record (what ShowMaterial shows).
+std::string FloatText(float value); // "%#.9g"
+
+} // namespace MainWindow
