@@ -1,0 +1,83 @@
+#include "EditorHarness.h"
+
+#include <unistd.h>
+
+#include "EditorApp.h"
+#include "EngineBinding.h"
+#include "Platform.h"
+
+namespace harness {
+
+std::string ScriptedRequesters::File(const std::string& title, const std::string& filter,
+                                     bool save, const std::string& initialPath) {
+    fileCalls.push_back({title, filter, initialPath, save});
+    if (files.empty()) return "";
+    std::string answer = files.front();
+    files.pop_front();
+    return answer;
+}
+
+std::string ScriptedRequesters::Folder(const std::string& title, const std::string&) {
+    folderCalls.push_back(title);
+    if (folders.empty()) return "";
+    std::string answer = folders.front();
+    folders.pop_front();
+    return answer;
+}
+
+bool ScriptedRequesters::Color(int& red, int& green, int& blue) {
+    colorStarts.insert(colorStarts.end(), {red, green, blue});
+    if (colorChosen.empty()) return false;
+    bool chosen = colorChosen.front();
+    colorChosen.pop_front();
+    if (chosen && colors.size() >= 3) {
+        red = colors[0];
+        green = colors[1];
+        blue = colors[2];
+        colors.erase(colors.begin(), colors.begin() + 3);
+    }
+    return chosen;
+}
+
+void ScriptedRequesters::Notify(const std::string& text, bool) { notices.push_back(text); }
+
+int ScriptedRequesters::Proceed(const std::string& text, bool) {
+    questions.push_back(text);
+    if (proceeds.empty()) return -1;
+    int answer = proceeds.front();
+    proceeds.pop_front();
+    return answer;
+}
+
+void ScriptedRequesters::Clear() { *this = ScriptedRequesters(); }
+
+ScriptedRequesters& Requesters() {
+    static ScriptedRequesters requesters;
+    return requesters;
+}
+
+std::string DistToolsDir() { return std::string(NQ_DIST_DIR) + "/tools"; }
+
+namespace {
+[[noreturn]] void ThrowExit(int status) { throw ProcessExit(status); }
+} // namespace
+
+void EnsureEditorStarted() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    gui::SetRequesters(&Requesters());
+    EditorApp::SetExitFunction(&ThrowExit);
+    EditorApp::Init();
+}
+
+int RunQueued() {
+    int passes = 0;
+    while (gui::QueuedEvents() > 0) {
+        EditorApp::Update();
+        ++passes;
+    }
+    return passes;
+}
+
+} // namespace harness

@@ -1,0 +1,58 @@
+// Shared set-up of the editor-level tests: one editor per test process,
+// started as the program entry starts it, with scripted requesters and an
+// exit function that records the status instead of ending the process.
+#pragma once
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+
+#include "Gui.h"
+
+namespace harness {
+
+// Thrown by the replaced exit function, so a test sees the requested end.
+struct ProcessExit : std::runtime_error {
+    explicit ProcessExit(int s) : std::runtime_error("process exit"), status(s) {}
+    int status;
+};
+
+// Requesters answered from queues filled by the test. An empty queue answers
+// as a cancel; every call is recorded.
+class ScriptedRequesters : public gui::Requesters {
+public:
+    struct FileCall {
+        std::string title, filter, initialPath;
+        bool save;
+    };
+    std::deque<std::string> files, folders;
+    std::deque<int> proceeds;            // 1 yes, 0 no, -1 cancel
+    std::deque<bool> colorChosen;        // with colors below
+    std::deque<int> colors;              // r, g, b triples
+    std::vector<FileCall> fileCalls;
+    std::vector<std::string> folderCalls, notices, questions;
+    std::vector<int> colorStarts;        // r, g, b of each call
+
+    std::string File(const std::string& title, const std::string& filter, bool save,
+                     const std::string& initialPath) override;
+    std::string Folder(const std::string& title, const std::string& initialFolder) override;
+    bool Color(int& red, int& green, int& blue) override;
+    void Notify(const std::string& text, bool serious) override;
+    int Proceed(const std::string& text, bool serious) override;
+    void Clear();
+};
+
+ScriptedRequesters& Requesters();
+
+// The bundle's tools/ folder (the engine library is its parent's rovezezevo.zoz).
+std::string DistToolsDir();
+
+// Runs EditorApp::Init once per process (settings from the test binary's
+// folder, the working folder the bundle's media). Later calls do nothing.
+void EnsureEditorStarted();
+
+// Takes and handles queued events as the main loop does (EditorApp::Update)
+// until the queue is empty; returns how many passes ran.
+int RunQueued();
+
+} // namespace harness
