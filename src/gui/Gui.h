@@ -112,7 +112,7 @@ void SetWaitHook(std::function<void()> hook);
 enum WindowStyle : int {
     WindowTitleBar = 1,
     WindowResizable = 2,
-    WindowMenu = 4,
+    WindowMenuBar = 4,
     WindowStatus = 8,
     WindowTool = 16,
     WindowClientCoords = 32,
