@@ -32,6 +32,9 @@ int WriteElement(nq_handle writer, const std::string& name, const std::string& t
 std::string SettingsFolder();
 // SettingsFolder() + "/settings.xml".
 std::string SettingsFile();
+// Points the settings file at another folder (tests); "" restores the
+// executable's folder.
+void SetSettingsFolder(const std::string& folder);
 
 } // namespace EditorSettings
 

@@ -1,0 +1,104 @@
+// The program's spine: start-up order, the main loop, the quit question and
+// the shutdown sequence.
+#include "EditorApp.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "EditorSettings.h"
+#include "EngineBinding.h"
+#include "Gui.h"
+#include "MainWindow.h"
+#include "MaterialView.h"
+#include "Platform.h"
+
+namespace EditorApp {
+
+namespace {
+
+[[noreturn]] void DefaultExit(int status) {
+    std::fflush(nullptr);
+    std::exit(status);
+}
+
+ExitFunction exitFunction = &DefaultExit;
+
+// Writes the material before the editor ends. A failed write tells the user
+// and keeps the editor running, so the material is not lost.
+bool SaveOnQuit(const std::string& file) {
+    if (MaterialView::SaveMaterial(file) != 0) return true;
+    gui::Notify("Material could not be saved", false);
+    return false;
+}
+
+[[noreturn]] void ShutdownAndExit() {
+    Shutdown();
+    ExitProcess(0);
+}
+
+} // namespace
+
+void SetExitFunction(ExitFunction exit) { exitFunction = exit != nullptr ? exit : &DefaultExit; }
+
+void ExitProcess(int status) {
+    exitFunction(status);
+    // A replaced exit function that returns still ends the process.
+    DefaultExit(status);
+}
+
+void Init() {
+    gui::SetAppTitle(kAppTitle);
+    nqLibInit();
+    EditorSettings::Load();
+    MainWindow::Create();
+    MaterialView::Init();
+
+    // A 640 x 480 client area centred on the desktop.
+    gui::Gadget desktop = gui::Desktop();
+    int x = gui::ClientWidth(desktop) / 2 - 320;
+    int y = gui::ClientHeight(desktop) / 2 - 240;
+    gui::SetGadgetShape(MainWindow::mainWindow, x, y, 640, 480);
+}
+
+int Update() {
+    gui::WaitEvent();
+    if (gui::EventID() == gui::AppTerminate) Quit();
+    MainWindow::HandleEvent();
+    MaterialView::Update();
+    return 0;
+}
+
+void Shutdown() {
+    MainWindow::Free();
+    MaterialView::Free();
+    EditorSettings::Save();
+    nqLibFinish();
+}
+
+int Quit() {
+    // A cancelled save requester asks the question again.
+    for (;;) {
+        int answer = gui::Proceed("Save before exit?", false);
+        if (answer == 0) ShutdownAndExit();
+        if (answer != 1) return 0;
+
+        if (!MaterialView::currentFile.empty()) {
+            if (!SaveOnQuit(MaterialView::currentFile)) return 0;
+            ShutdownAndExit();
+        }
+
+        std::string file = gui::RequestFile(
+            "Save material", "Material Files:mat", true,
+            EditorSettings::path + EditorSettings::materials_path + MaterialView::currentFile);
+        if (file.empty()) continue;
+        // A folder is not a file name: nothing is saved and the editor runs on.
+        if (platform::FileType(file) == 2) return 0;
+        if (platform::ExtractExt(file).empty()) file += ".mat";
+        file = platform::Replace(file, "\\", "/");
+        if (!SaveOnQuit(file)) return 0;
+        ShutdownAndExit();
+    }
+}
+
+} // namespace EditorApp

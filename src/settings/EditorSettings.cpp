@@ -1,0 +1,171 @@
+// The settings, their defaults, the working folder, and settings.xml read and
+// written through the engine's XML reader and writer.
+#include "EditorSettings.h"
+
+#include "EngineBinding.h"
+#include "Platform.h"
+
+namespace EditorSettings {
+
+std::string path;
+std::string materials_path;
+std::string particles_path;
+std::string renderer;
+int view_toolbar = 1;
+nq_color background_color = 0;
+nq_color ambient_light = 0;
+int invert_mouse = 0;
+int zoom = 5;
+std::string mesh;
+
+namespace {
+
+// The folder tests point the settings at; empty for the executable's folder.
+std::string& FolderOverride() {
+    static std::string folder;
+    return folder;
+}
+
+// The reader's node type of an element's start.
+constexpr int kElementStart = 1;
+
+void SetDefaults() {
+    // The current directory is the program's folder here: its sibling "media"
+    // is the default working folder, or the program's own folder without one.
+    platform::ChangeDir("../media");
+    path = platform::Replace(platform::CurrentDir(), "\\", "/");
+    if (path.empty() || path.back() != '/') path += "/";
+    platform::ChangeDir("../tools");
+
+    materials_path = "materials/";
+    particles_path = "particles/";
+    renderer = "Direct3D9";
+    view_toolbar = 1;
+    background_color = nqGetColor(255, 180, 180, 180);
+    ambient_light = nqGetColor(255, 100, 100, 100);
+    invert_mouse = 0;
+    zoom = 5;
+}
+
+nq_color ColorFromText(const std::string& text) {
+    return nqGetColor(255, ReadInteger(SplitField(text, 1, " ")),
+                      ReadInteger(SplitField(text, 2, " ")),
+                      ReadInteger(SplitField(text, 3, " ")));
+}
+
+std::string ColorText(nq_color color) {
+    return std::to_string(nqGetRed(color)) + " " + std::to_string(nqGetGreen(color)) + " " +
+           std::to_string(nqGetBlue(color));
+}
+
+// The element's text: the reader moves on to the node after the start tag.
+std::string ValueText(nq_handle reader) {
+    nqXMLReadNode(reader);
+    return nqXMLNodeData(reader);
+}
+
+// Reads one element start against the accepted (section, element) pairs, in
+// their fixed order. After a match the reader stands on the element's text,
+// and the remaining pairs are compared with that node's name.
+void ReadElement(nq_handle reader, const std::string& section) {
+    std::string name = nqXMLNodeName(reader);
+    auto take = [&](const char* wanted, const char* element, auto&& store) {
+        if (section != wanted || name != element) return;
+        store(ValueText(reader));
+        name = nqXMLNodeName(reader);
+    };
+    auto text = [](std::string& setting) {
+        return [&setting](const std::string& value) { setting = value; };
+    };
+    auto flag = [](int& setting) {
+        return [&setting](const std::string& value) { setting = value == "true" ? 1 : 0; };
+    };
+    auto color = [](nq_color& setting) {
+        return [&setting](const std::string& value) { setting = ColorFromText(value); };
+    };
+    take("common", "path", text(path));
+    take("common", "materials_path", text(materials_path));
+    take("common", "particles_path", text(particles_path));
+    take("common", "renderer", text(renderer));
+    take("common", "view_toolbar", flag(view_toolbar));
+    take("common", "background_color", color(background_color));
+    take("common", "ambient_light", color(ambient_light));
+    take("common", "invert_mouse", flag(invert_mouse));
+    take("common", "zoom", [](const std::string& value) { zoom = ReadInteger(value); });
+    take("ravivadiZo", "mesh", text(mesh));
+}
+
+} // namespace
+
+void SetSettingsFolder(const std::string& folder) { FolderOverride() = folder; }
+
+std::string SettingsFolder() {
+    if (!FolderOverride().empty()) return FolderOverride();
+    return platform::ExecutableDir();
+}
+
+std::string SettingsFile() {
+    std::string folder = SettingsFolder();
+    // A root folder already ends in "/".
+    if (!folder.empty() && folder.back() == '/') return folder + "settings.xml";
+    return folder + "/settings.xml";
+}
+
+int Load() {
+    nq_handle reader = nqXMLRead(SettingsFile());
+    SetDefaults();
+    if (reader != 0) {
+        std::string section;
+        while (nqXMLReadNode(reader) != 0) {
+            if (nqXMLNodeType(reader) != kElementStart) continue;
+            std::string name = nqXMLNodeName(reader);
+            if (name == "common" || name == "ravivadiZo" || name == "particleEd") section = name;
+            ReadElement(reader, section);
+        }
+        nqXMLClose(reader);
+    }
+    platform::ChangeDir(path);
+    return 0;
+}
+
+int WriteElement(nq_handle writer, const std::string& name, const std::string& text) {
+    nqXMLWriteElement(writer, name, "", 0);
+    nqXMLWriteText(writer, text);
+    nqXMLWriteClosingTag(writer, name);
+    nqXMLWriteLineBreak(writer);
+    return 0;
+}
+
+int Save() {
+    nq_handle writer = nqXMLWrite(SettingsFile());
+    if (writer == 0) return 0;
+    nqXMLWriteHeader(writer);
+    nqXMLWriteElement(writer, "settings", "", 0);
+    nqXMLWriteLineBreak(writer);
+
+    nqXMLWriteElement(writer, "common", "", 0);
+    nqXMLWriteLineBreak(writer);
+    WriteElement(writer, "path", path);
+    WriteElement(writer, "materials_path", materials_path);
+    WriteElement(writer, "particles_path", particles_path);
+    WriteElement(writer, "renderer", renderer);
+    WriteElement(writer, "view_toolbar", view_toolbar != 0 ? "true" : "false");
+    WriteElement(writer, "background_color", ColorText(background_color));
+    WriteElement(writer, "ambient_light", ColorText(ambient_light));
+    WriteElement(writer, "invert_mouse", invert_mouse != 0 ? "true" : "false");
+    WriteElement(writer, "zoom", std::to_string(zoom));
+    nqXMLWriteClosingTag(writer, "common");
+    nqXMLWriteLineBreak(writer);
+
+    nqXMLWriteElement(writer, "ravivadiZo", "", 0);
+    nqXMLWriteLineBreak(writer);
+    if (!mesh.empty()) WriteElement(writer, "mesh", mesh);
+    nqXMLWriteClosingTag(writer, "ravivadiZo");
+    nqXMLWriteLineBreak(writer);
+
+    nqXMLWriteClosingTag(writer, "settings");
+    nqXMLClose(writer);
+    return 0;
+}
+
+} // namespace EditorSettings

@@ -1,0 +1,103 @@
+// The main window's state and its construction: menus with their command tags
+// and hot keys, the toolbar, the preview panel, the summary list, the frame
+// timer and the status bar.
+#include "MainWindow.h"
+
+#include "EditorSettings.h"
+
+namespace MainWindow {
+
+gui::Gadget mainWindow = 0;
+gui::Gadget invertMouseItem = 0;
+gui::Gadget toolbarItem = 0;
+gui::Gadget toolbar = 0;
+gui::Gadget previewPanel = 0;
+gui::Gadget settingsLabel = 0;
+gui::Gadget summaryList = 0;
+gui::Gadget frameTimer = 0;
+int toolbarHeight = 0;
+int orbitMode = 0;
+
+namespace {
+
+// Virtual-key codes and modifier bits of the hot keys.
+constexpr int kKeyF1 = 112;
+constexpr int kShift = 1;
+constexpr int kCtrl = 2;
+
+// Title bar, resizable, menu bar, status bar, client-area size, created hidden.
+constexpr int kMainWindowStyle = gui::WindowTitleBar | gui::WindowResizable | gui::WindowMenuBar |
+                                 gui::WindowStatus | gui::WindowClientCoords | gui::WindowHidden;
+
+void BuildMenus() {
+    gui::Gadget root = gui::WindowMenu(mainWindow);
+
+    gui::Gadget file = gui::CreateMenu("File", 0, root);
+    gui::CreateMenu("New Material", CmdNewMaterial, file, 'N', kCtrl);
+    gui::CreateMenu("Open Material", CmdOpenMaterial, file, 'O', kCtrl);
+    gui::CreateMenu("Save Material", CmdSaveMaterial, file, 'S', kCtrl);
+    gui::CreateMenu("Save Material As...", CmdSaveMaterialAs, file, 'S', kShift | kCtrl);
+    gui::CreateMenu("", 0, file);
+    gui::CreateMenu("Exit", CmdExit, file);
+
+    gui::Gadget edit = gui::CreateMenu("Edit", 0, root);
+    gui::CreateMenu("Options...", CmdOptions, edit);
+    invertMouseItem = gui::CreateMenu("Invert Mouse", CmdInvertMouse, edit, 'I', kCtrl);
+    if (EditorSettings::invert_mouse != 0) gui::CheckMenu(invertMouseItem);
+
+    gui::Gadget view = gui::CreateMenu("View", 0, root);
+    toolbarItem = gui::CreateMenu("Toolbar", CmdToolbar, view);
+    if (EditorSettings::view_toolbar != 0) gui::CheckMenu(toolbarItem);
+
+    gui::Gadget help = gui::CreateMenu("Help", 0, root);
+    gui::CreateMenu("Index", CmdIndex, help, kKeyF1, 0);
+    gui::CreateMenu("About...", CmdAbout, help);
+}
+
+} // namespace
+
+int Create() {
+    gui::Gadget desktop = gui::Desktop();
+    mainWindow = gui::CreateWindow("", 0, 0, gui::ClientWidth(desktop),
+                                   gui::ClientHeight(desktop), 0, kMainWindowStyle);
+
+    BuildMenus();
+    gui::UpdateWindowMenu(mainWindow);
+
+    toolbar = gui::CreateToolbar("incbin::toolbar.png", 0, 0, 0, 0, mainWindow, 0);
+    gui::SetToolbarTips(toolbar, {"New", "Open", "Save", "", "Options", "", "Index", "About"});
+    if (EditorSettings::view_toolbar != 0) {
+        toolbarHeight = gui::GadgetY(toolbar) + gui::GadgetHeight(toolbar);
+    } else {
+        toolbarHeight = 0;
+        gui::HideGadget(toolbar);
+    }
+
+    // Preview on the left; label and summary list in a column on the right.
+    int top = toolbarHeight;
+    previewPanel = gui::CreatePanel(0, top, gui::ClientWidth(mainWindow) - 250,
+                                    gui::ClientHeight(mainWindow) - top, mainWindow,
+                                    gui::PanelSunken | gui::PanelActive);
+    gui::SetGadgetLayout(previewPanel, 1, 1, 1, 1);
+
+    settingsLabel = gui::CreateLabel("Material Settings:", gui::ClientWidth(mainWindow) - 246,
+                                     top + 4, 242, 20, mainWindow, 0);
+    gui::SetGadgetLayout(settingsLabel, 0, 1, 1, 0);
+
+    summaryList = gui::CreateListBox(gui::ClientWidth(mainWindow) - 246, top + 24, 244,
+                                     gui::ClientHeight(mainWindow) - top - 24, mainWindow, 0);
+    gui::SetGadgetLayout(summaryList, 0, 1, 1, 1);
+
+    frameTimer = gui::CreateTimer(60);
+    gui::SetStatusText(mainWindow, "Ready");
+    gui::ShowGadget(mainWindow);
+    return 0;
+}
+
+int Free() {
+    gui::FreeGadget(mainWindow);
+    mainWindow = 0;
+    return 0;
+}
+
+} // namespace MainWindow
