@@ -1,0 +1,265 @@
+// The main window's event dispatch: the preview's mouse, the close box, the
+// menu commands and hot keys, the toolbar, and the summary list's lines, each
+// of which edits one property of the material.
+#include <array>
+#include <string>
+
+#include "Dialogs.h"
+#include "EditorSettings.h"
+#include "EngineBinding.h"
+#include "MainWindow.h"
+#include "MaterialData.h"
+#include "MaterialView.h"
+#include "PathText.h"
+#include "Platform.h"
+
+namespace MainWindow {
+namespace {
+
+constexpr const char* kMaterialFilter = "Material Files:mat";
+constexpr const char* kTextureFilter = "Texture Files:bmp,png,jpg,tga,pcx,psd";
+constexpr const char* kAboutText =
+    "Nightquill Material Editor\n"
+    "Creates, edits and previews materials for the Nightquill 3D engine.";
+
+// Toolbar item index -> command tag; 0 for the separators.
+constexpr std::array<int, 8> kToolbarTags = {
+    CmdNewMaterial, CmdOpenMaterial, CmdSaveMaterial, 0, CmdOptions, 0, CmdIndex, CmdAbout,
+};
+
+void SetStatus(const std::string& text) { gui::SetStatusText(mainWindow, text); }
+
+void PostCommand(int id, int data) { gui::PostEvent(gui::Event{id, 0, data, 0, 0, {}}); }
+
+int Flipped(int value) { return value == 0 ? 1 : 0; }
+
+// Where the open and save requesters start: the materials folder for an
+// untitled material, otherwise the current file (its folder and its name).
+std::string MaterialRequesterStart() {
+    if (!MaterialView::currentFile.empty()) return MaterialView::currentFile;
+    return EditorSettings::path + EditorSettings::materials_path;
+}
+
+void OnMouseDown(int button) {
+    if (button == 2) orbitMode = Flipped(orbitMode);
+    gui::SetPointer(orbitMode == 1 ? gui::PointerCross : gui::PointerDefault);
+}
+
+void OnMouseWheel(int notches) {
+    EditorSettings::zoom -= notches;
+    if (EditorSettings::zoom < 0) EditorSettings::zoom = 0;
+}
+
+void OpenCommand() {
+    std::string file =
+        gui::RequestFile("Open material", kMaterialFilter, false, MaterialRequesterStart());
+    if (file.empty() || platform::FileType(file) != 1) return;
+    if (MaterialView::OpenMaterial(PathText::ForwardSlashes(file)))
+        SetStatus("Material loaded");
+    else
+        SetStatus("Material could not be loaded");
+}
+
+void SaveTo(const std::string& file) {
+    if (MaterialView::SaveMaterial(file))
+        SetStatus("Material saved");
+    else
+        SetStatus("Material could not be saved");
+}
+
+void SaveCommand() {
+    // Without a file, Save As runs after this event and sets the status itself.
+    if (MaterialView::currentFile.empty())
+        gui::EmitEvent(gui::Event{gui::MenuAction, 0, CmdSaveMaterialAs, 0, 0, {}});
+    else
+        SaveTo(MaterialView::currentFile);
+}
+
+void SaveAsCommand() {
+    std::string file =
+        gui::RequestFile("Save material", kMaterialFilter, true, MaterialRequesterStart());
+    if (file.empty()) return;
+    if (platform::ExtractExt(file).empty()) file += ".mat";
+    SaveTo(PathText::ForwardSlashes(file));
+}
+
+void InvertMouseCommand() {
+    EditorSettings::invert_mouse = Flipped(EditorSettings::invert_mouse);
+    if (EditorSettings::invert_mouse == 1) {
+        gui::CheckMenu(invertMouseItem);
+        SetStatus("Mouse Y inverted");
+    } else {
+        SetStatus("Mouse Y not inverted");
+        gui::UncheckMenu(invertMouseItem);
+    }
+    gui::UpdateWindowMenu(mainWindow);
+}
+
+// Keeps x and width, moves the top to y and sets the height.
+void PlaceVertically(gui::Gadget gadget, int y, int height) {
+    gui::SetGadgetShape(gadget, gui::GadgetX(gadget), y, gui::GadgetWidth(gadget), height);
+}
+
+void ToolbarCommand() {
+    EditorSettings::view_toolbar = Flipped(EditorSettings::view_toolbar);
+    if (EditorSettings::view_toolbar == 1) {
+        gui::CheckMenu(toolbarItem);
+        gui::ShowGadget(toolbar);
+        toolbarHeight = gui::GadgetY(toolbar) + gui::GadgetHeight(toolbar);
+        SetStatus("Toolbar visible");
+    } else {
+        gui::UncheckMenu(toolbarItem);
+        gui::HideGadget(toolbar);
+        toolbarHeight = 0;
+        SetStatus("Toolbar hidden");
+    }
+    int top = toolbarHeight;
+    int height = gui::ClientHeight(mainWindow);
+    PlaceVertically(previewPanel, top, height - top);
+    PlaceVertically(settingsLabel, top + 4, 20);
+    PlaceVertically(summaryList, top + 24, height - top - 24);
+    gui::UpdateWindowMenu(mainWindow);
+}
+
+void OnMenuAction(int tag) {
+    switch (tag) {
+    case CmdNewMaterial:
+        MaterialView::NewMaterial();
+        SetStatus("Material created");
+        break;
+    case CmdOpenMaterial:
+        OpenCommand();
+        break;
+    case CmdSaveMaterial:
+        SaveCommand();
+        break;
+    case CmdSaveMaterialAs:
+        SaveAsCommand();
+        break;
+    case CmdExit:
+        PostCommand(gui::AppTerminate, 0);
+        break;
+    case CmdOptions:
+        ShowOptions(&RavivadiZoPage);
+        break;
+    case CmdInvertMouse:
+        InvertMouseCommand();
+        break;
+    case CmdToolbar:
+        ToolbarCommand();
+        break;
+    case CmdAbout:
+        gui::Notify(kAboutText, false);
+        break;
+    case CmdIndex: // no help content exists
+    default:
+        break;
+    }
+}
+
+void OnToolbarItem(int index) {
+    if (index < 0 || index >= static_cast<int>(kToolbarTags.size())) return;
+    if (kToolbarTags[index] != 0) PostCommand(gui::MenuAction, kToolbarTags[index]);
+}
+
+// Cancelling removes the layer's texture; a file inside the working folder
+// is stored relative to it.
+void AskTexture(int layer) {
+    const std::string& folder = EditorSettings::path;
+    std::string file = gui::RequestFile("Texture file", kTextureFilter, false, folder);
+    if (file.empty()) {
+        MaterialData::textureFiles[layer].clear();
+        return;
+    }
+    if (platform::FileType(file) != 1) return;
+    MaterialData::textureFiles[layer] =
+        PathText::RelativeTo(PathText::ForwardSlashes(file), folder);
+}
+
+// The chosen colour always has alpha 255; a cancel keeps the colour.
+void AskColor(nq_color& color) {
+    if (!gui::RequestColor(nqGetRed(color), nqGetGreen(color), nqGetBlue(color))) return;
+    color = nqGetColor(255, gui::RequestedRed(), gui::RequestedGreen(), gui::RequestedBlue());
+}
+
+// An empty answer (or a closed dialog) keeps the value.
+void AskNumber(const char* prompt, float& value) {
+    std::string answer = RequestText(prompt, FloatText(value), mainWindow);
+    if (!answer.empty()) value = ReadFloat(answer);
+}
+
+void OnSummaryLine(int index) {
+    switch (index) {
+    case 0: {
+        std::string answer = RequestText("Name:", MaterialData::name, mainWindow);
+        if (!answer.empty()) MaterialData::name = answer;
+        break;
+    }
+    case 1:
+        MaterialData::type = RequestMaterialType();
+        break;
+    case 2:
+        MaterialData::flags = RequestMaterialFlags();
+        break;
+    case 3:
+    case 4:
+        AskTexture(index - 3);
+        break;
+    case 5:
+        AskColor(MaterialData::ambient);
+        break;
+    case 6:
+        AskColor(MaterialData::diffuse);
+        break;
+    case 7:
+        AskColor(MaterialData::emissive);
+        break;
+    case 8:
+        AskColor(MaterialData::specular);
+        break;
+    case 9:
+        AskNumber("Shininess:", MaterialData::shininess);
+        break;
+    case 10:
+        AskNumber("Param:", MaterialData::param);
+        break;
+    default:
+        break;
+    }
+    // Always re-applied: the preview and the list (with no line selected) follow.
+    MaterialData::Apply();
+}
+
+} // namespace
+
+int HandleEvent() {
+    const int data = gui::EventData();
+    const gui::Gadget source = gui::EventSource();
+    switch (gui::EventID()) {
+    case gui::MouseDown:
+        OnMouseDown(data);
+        break;
+    case gui::MouseWheel:
+        OnMouseWheel(data);
+        break;
+    case gui::WindowClose:
+        // The quit question runs when the main loop takes the posted event.
+        if (source != 0 && source == mainWindow) PostCommand(gui::AppTerminate, 0);
+        break;
+    case gui::MenuAction:
+        OnMenuAction(data);
+        break;
+    case gui::GadgetAction:
+        if (source == 0) break;
+        if (source == toolbar)
+            OnToolbarItem(data);
+        else if (source == summaryList)
+            OnSummaryLine(data);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+} // namespace MainWindow
