@@ -1,0 +1,152 @@
+// nq_elfrename: gives the dynamic symbols of a shared library new names of the
+// same length and rebuilds its SysV hash table.
+//
+//   nq_elfrename --dollar-to-at IN OUT
+//       every defined symbol whose name starts with "_nq" and holds a "$" gets
+//       its last "$" replaced by "@" (no linker accepts "@" in a name, so the
+//       engine is linked as _nqName$bytes and renamed to _nqName@bytes here)
+//   nq_elfrename --rename FROM=TO [FROM=TO ...] IN OUT
+//       renames any dynamic symbol; FROM and TO must have the same length
+//
+// OUT is written to a temporary file beside it and renamed into place when
+// complete, with the permissions of IN. Any malformed input ends the tool with
+// a message and status 1 without touching OUT.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "DynamicSymbols.h"
+
+using elfrename::DynamicSymbols;
+using elfrename::ElfError;
+using elfrename::NameEdit;
+
+namespace {
+
+const char* const kUsage = "usage: nq_elfrename --dollar-to-at IN OUT\n"
+                           "       nq_elfrename --rename FROM=TO [FROM=TO ...] IN OUT\n";
+
+std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+std::vector<std::uint8_t> ReadFile(const std::string& path, mode_t& mode) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw ElfError(SystemError("cannot open"));
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        throw ElfError("not a regular file");
+    }
+    mode = st.st_mode & 07777;
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buffer[65536];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            std::string message = SystemError("cannot read");
+            close(fd);
+            throw ElfError(message);
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    close(fd);
+    return bytes;
+}
+
+// Writes the bytes to a temporary file beside `path` and renames it over
+// `path` only when everything has been written.
+void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                         mode_t mode) {
+    std::string temp = path + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) throw ElfError(SystemError("cannot create a file beside " + path));
+    auto fail = [&](const std::string& what) {
+        std::string message = SystemError(what);
+        if (fd >= 0) close(fd);
+        unlink(temp.c_str());
+        throw ElfError(message);
+    };
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) fail("cannot write " + temp);
+        done += static_cast<std::size_t>(n);
+    }
+    if (fchmod(fd, mode) != 0) fail("cannot set the permissions of " + temp);
+    if (fsync(fd) != 0) fail("cannot write " + temp);
+    int closed = close(fd);
+    fd = -1;
+    if (closed != 0) fail("cannot write " + temp);
+    if (rename(temp.c_str(), path.c_str()) != 0) fail("cannot replace " + path);
+}
+
+std::vector<NameEdit> DollarToAt(const DynamicSymbols& symbols) {
+    std::vector<NameEdit> edits;
+    for (std::size_t i = 1; i < symbols.Count(); ++i) {
+        std::string_view name = symbols.Name(i);
+        std::size_t dollar = name.rfind('$');
+        if (!symbols.IsDefined(i) || !name.starts_with("_nq") || dollar == name.npos) continue;
+        std::string renamed(name);
+        renamed[dollar] = '@';
+        edits.push_back({i, renamed});
+    }
+    if (edits.empty()) throw ElfError("defines no symbol named _nq...$...");
+    return edits;
+}
+
+std::vector<NameEdit> Renames(const DynamicSymbols& symbols, const std::vector<std::string>& pairs) {
+    std::vector<NameEdit> edits;
+    for (const std::string& pair : pairs) {
+        std::size_t eq = pair.find('=');
+        std::string from = pair.substr(0, eq), to = eq == pair.npos ? "" : pair.substr(eq + 1);
+        if (eq == pair.npos || from.empty() || from.size() != to.size())
+            throw ElfError("\"" + pair + "\" is not FROM=TO with names of the same length");
+        std::size_t found = 0;
+        for (std::size_t i = 1; i < symbols.Count(); ++i) {
+            if (symbols.Name(i) != from) continue;
+            edits.push_back({i, to});
+            ++found;
+        }
+        if (found == 0) throw ElfError("has no dynamic symbol named \"" + from + "\"");
+    }
+    return edits;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    bool dollarToAt = args.size() == 3 && args[0] == "--dollar-to-at";
+    bool rename = args.size() >= 4 && args[0] == "--rename";
+    if (!dollarToAt && !rename) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const std::string& in = args[args.size() - 2];
+    const std::string& out = args[args.size() - 1];
+    std::string stage = in;
+    try {
+        mode_t mode = 0;
+        std::vector<std::uint8_t> image = ReadFile(in, mode);
+        DynamicSymbols symbols(image);
+        std::vector<std::string> pairs(args.begin() + 1, args.end() - 2);
+        symbols.Rename(dollarToAt ? DollarToAt(symbols) : Renames(symbols, pairs));
+        stage = out;
+        WriteFileAtomically(out, image, mode);
+    } catch (const ElfError& e) {
+        std::fprintf(stderr, "nq_elfrename: %s: %s\n", stage.c_str(), e.what());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "nq_elfrename: %s: %s\n", stage.c_str(), e.what());
+        return 1;
+    }
+    return 0;
+}
