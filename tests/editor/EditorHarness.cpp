@@ -68,6 +68,9 @@ void EnsureEditorStarted() {
     started = true;
     gui::SetRequesters(&Requesters());
     EditorApp::SetExitFunction(&ThrowExit);
+    // As at the program's start, its own folder is the current directory, so
+    // the default working folder is the bundle's media folder beside it.
+    platform::ChangeDir(DistToolsDir());
     EditorApp::Init();
 }
 
