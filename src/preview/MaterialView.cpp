@@ -1,0 +1,107 @@
+// The preview side of MaterialView: the engine display inside the preview
+// panel, its camera, light and preview node, and one frame per step.
+#include "MaterialView.h"
+
+#include "EditorSettings.h"
+#include "EngineBinding.h"
+#include "Gui.h"
+#include "MainWindow.h"
+#include "MaterialData.h"
+
+namespace MaterialView {
+
+nq_handle camera = 0;
+nq_handle light = 0;
+nq_handle previewNode = 0;
+int lastMouseX = 0;
+int lastMouseY = 0;
+nq_color lastAmbient = -1;
+std::string loadedMesh;
+
+namespace {
+
+constexpr int kDisplayWidth = 640;
+constexpr int kDisplayHeight = 480;
+constexpr int kDisplayDepth = 32;
+constexpr float kPitchMin = -80.0f;
+constexpr float kPitchMax = 80.0f;
+constexpr int kSceneBeginFlags = 3;
+
+// While orbiting, the pointer is pulled back to the panel's centre at every
+// step, so the user can keep moving the mouse one way and the camera keeps
+// turning: one degree per pixel.
+void Orbit() {
+    const int dx = nqMouseX() - lastMouseX;
+    const int dy = nqMouseY() - lastMouseY;
+    nqMousePosition(gui::ClientWidth(MainWindow::previewPanel) / 2,
+                    gui::ClientHeight(MainWindow::previewPanel) / 2);
+    lastMouseX = nqMouseX();
+    lastMouseY = nqMouseY();
+    float pitch = EditorSettings::invert_mouse != 0 ? nqNodePitch(camera) + dy
+                                                    : nqNodePitch(camera) - dy;
+    if (!(pitch >= kPitchMin)) pitch = kPitchMin;
+    if (!(pitch <= kPitchMax)) pitch = kPitchMax;
+    const float yaw = nqNodeYaw(camera) + dx;
+    nqNodeRotate(camera, pitch, yaw, 0.0f);
+}
+
+// Swaps in the mesh named by the setting; a mesh that does not load leaves
+// the old node, and the load is tried again at the next step.
+void FollowMeshSetting() {
+    const std::string& mesh = EditorSettings::mesh;
+    if (mesh == loadedMesh) return;
+    nq_handle loaded = nqMeshLoad(EditorSettings::path + mesh);
+    if (loaded == 0) return;
+    nqMeshVerticesColor(loaded, nqGetColor(128, 255, 255, 255), 1);
+    nqNodeFree(previewNode);
+    previewNode = nqMeshNode(loaded, 0, 0, 0);
+    nqMeshFree(loaded);
+    loadedMesh = mesh;
+    MaterialData::Apply();
+}
+
+} // namespace
+
+int Init() {
+    int width = kDisplayWidth;
+    int height = kDisplayHeight;
+    int driver = 0;
+    if (EditorSettings::renderer == "OpenGL") {
+        driver = NQ_DRIVER_OPENGL;
+    } else if (EditorSettings::renderer == "Software") {
+        width = -width;
+        height = -height;
+    }
+    nqDisplayOpen(width, height, kDisplayDepth, driver,
+                  static_cast<nq_window>(gui::PanelNativeHandle(MainWindow::previewPanel)));
+    camera = nqCameraNode(0);
+    nqNodePosition(camera, 0.0f, 1.0f, -5.0f);
+    light = nqLightNode(camera);
+    previewNode = nqNodeEmpty(0);
+    NewMaterial();
+    return 0;
+}
+
+int Update() {
+    if (gui::EventID() == gui::WindowSize) {
+        nqDisplayResize(gui::ClientWidth(MainWindow::previewPanel),
+                        gui::ClientHeight(MainWindow::previewPanel));
+    }
+    if (MainWindow::orbitMode != 0) Orbit();
+    // The camera always faces the origin from zoom units away, whatever its rotation.
+    nqNodePosition(camera, 0.0f, 0.0f, 0.0f);
+    nqNodeMove(camera, 0.0f, 0.0f, -static_cast<float>(EditorSettings::zoom));
+    if (EditorSettings::ambient_light != lastAmbient) {
+        nqSceneAmbient(EditorSettings::ambient_light);
+        lastAmbient = EditorSettings::ambient_light;
+    }
+    FollowMeshSetting();
+    nqSceneBegin(kSceneBeginFlags, EditorSettings::background_color);
+    nqSceneRender(camera);
+    nqSceneEnd();
+    return 0;
+}
+
+int Free() { return 0; }
+
+} // namespace MaterialView
