@@ -27,7 +27,8 @@ ExitFunction exitFunction = &DefaultExit;
 // Writes the material before the editor ends. A failed write tells the user
 // and keeps the editor running, so the material is not lost.
 bool SaveOnQuit(const std::string& file) {
-    if (MaterialView::SaveMaterial(file) != 0) return true;
+    if (MaterialView::SaveMaterial(file) != 0)
+        return true;
     gui::Notify("Material could not be saved", false);
     return false;
 }
@@ -39,7 +40,9 @@ bool SaveOnQuit(const std::string& file) {
 
 } // namespace
 
-void SetExitFunction(ExitFunction exit) { exitFunction = exit != nullptr ? exit : &DefaultExit; }
+void SetExitFunction(ExitFunction exit) {
+    exitFunction = exit != nullptr ? exit : &DefaultExit;
+}
 
 void ExitProcess(int status) {
     exitFunction(status);
@@ -63,7 +66,8 @@ void Init() {
 
 int Update() {
     gui::WaitEvent();
-    if (gui::EventID() == gui::AppTerminate) Quit();
+    if (gui::EventID() == gui::AppTerminate)
+        Quit();
     MainWindow::HandleEvent();
     MaterialView::Update();
     return 0;
@@ -80,23 +84,30 @@ int Quit() {
     // A cancelled save requester asks the question again.
     for (;;) {
         int answer = gui::Proceed("Save before exit?", false);
-        if (answer == 0) ShutdownAndExit();
-        if (answer != 1) return 0;
+        if (answer == 0)
+            ShutdownAndExit();
+        if (answer != 1)
+            return 0;
 
         if (!MaterialView::currentFile.empty()) {
-            if (!SaveOnQuit(MaterialView::currentFile)) return 0;
+            if (!SaveOnQuit(MaterialView::currentFile))
+                return 0;
             ShutdownAndExit();
         }
 
-        std::string file = gui::RequestFile(
-            "Save material", "Material Files:mat", true,
-            EditorSettings::path + EditorSettings::materials_path + MaterialView::currentFile);
-        if (file.empty()) continue;
+        std::string file = gui::RequestFile("Save material", "Material Files:mat", true,
+                                            EditorSettings::path + EditorSettings::materials_path +
+                                                MaterialView::currentFile);
+        if (file.empty())
+            continue;
         // A folder is not a file name: nothing is saved and the editor runs on.
-        if (platform::FileType(file) == 2) return 0;
-        if (platform::ExtractExt(file).empty()) file += ".mat";
+        if (platform::FileType(file) == 2)
+            return 0;
+        if (platform::ExtractExt(file).empty())
+            file += ".mat";
         file = platform::Replace(file, "\\", "/");
-        if (!SaveOnQuit(file)) return 0;
+        if (!SaveOnQuit(file))
+            return 0;
         ShutdownAndExit();
     }
 }

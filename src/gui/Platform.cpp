@@ -12,7 +12,8 @@ namespace {
 
 // "/" separated, without a trailing "/" unless the text is the root itself.
 std::string WithoutTrailingSlash(std::string text) {
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
     return text;
 }
 
@@ -21,52 +22,64 @@ std::string WithoutTrailingSlash(std::string text) {
 std::string ExecutableDir() {
     std::error_code error;
     fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    if (error || exe.empty()) return CurrentDir();
+    if (error || exe.empty())
+        return CurrentDir();
     std::string dir = exe.parent_path().generic_string();
-    if (dir.empty()) return "/";
+    if (dir.empty())
+        return "/";
     return WithoutTrailingSlash(dir);
 }
 
-void EnterExecutableDir() { ChangeDir(ExecutableDir()); }
+void EnterExecutableDir() {
+    ChangeDir(ExecutableDir());
+}
 
 std::string CurrentDir() {
     std::error_code error;
     fs::path here = fs::current_path(error);
-    if (error) return "";
+    if (error)
+        return "";
     return here.generic_string();
 }
 
 bool ChangeDir(const std::string& path) {
-    if (path.empty()) return false;
+    if (path.empty())
+        return false;
     std::error_code error;
     fs::current_path(fs::path(path), error);
     return !error;
 }
 
 int FileType(const std::string& path) {
-    if (path.empty()) return 0;
+    if (path.empty())
+        return 0;
     std::error_code error;
     fs::file_status status = fs::status(fs::path(path), error);
-    if (error || !fs::exists(status)) return 0;
+    if (error || !fs::exists(status))
+        return 0;
     return fs::is_directory(status) ? 2 : 1;
 }
 
 std::string ExtractExt(const std::string& path) {
     std::string text = Replace(path, "\\", "/");
     std::size_t dot = text.rfind('.');
-    if (dot == std::string::npos) return "";
-    if (text.find('/', dot) != std::string::npos) return "";
+    if (dot == std::string::npos)
+        return "";
+    if (text.find('/', dot) != std::string::npos)
+        return "";
     return text.substr(dot + 1);
 }
 
 std::string Replace(const std::string& text, const std::string& what, const std::string& with) {
-    if (what.empty()) return text;
+    if (what.empty())
+        return text;
     std::string result;
     result.reserve(text.size());
     std::size_t from = 0;
     for (;;) {
         std::size_t at = text.find(what, from);
-        if (at == std::string::npos) break;
+        if (at == std::string::npos)
+            break;
         result.append(text, from, at - from);
         result += with;
         from = at + what.size();

@@ -34,7 +34,8 @@ void SetDefaults() {
     // is the default working folder, or the program's own folder without one.
     platform::ChangeDir("../media");
     path = platform::Replace(platform::CurrentDir(), "\\", "/");
-    if (path.empty() || path.back() != '/') path += "/";
+    if (path.empty() || path.back() != '/')
+        path += "/";
     platform::ChangeDir("../tools");
 
     materials_path = "materials/";
@@ -49,8 +50,7 @@ void SetDefaults() {
 
 nq_color ColorFromText(const std::string& text) {
     return nqGetColor(255, ReadInteger(SplitField(text, 1, " ")),
-                      ReadInteger(SplitField(text, 2, " ")),
-                      ReadInteger(SplitField(text, 3, " ")));
+                      ReadInteger(SplitField(text, 2, " ")), ReadInteger(SplitField(text, 3, " ")));
 }
 
 std::string ColorText(nq_color color) {
@@ -70,7 +70,8 @@ std::string ValueText(nq_handle reader) {
 void ReadElement(nq_handle reader, const std::string& section) {
     std::string name = nqXMLNodeName(reader);
     auto take = [&](const char* wanted, const char* element, auto&& store) {
-        if (section != wanted || name != element) return;
+        if (section != wanted || name != element)
+            return;
         store(ValueText(reader));
         name = nqXMLNodeName(reader);
     };
@@ -97,17 +98,21 @@ void ReadElement(nq_handle reader, const std::string& section) {
 
 } // namespace
 
-void SetSettingsFolder(const std::string& folder) { FolderOverride() = folder; }
+void SetSettingsFolder(const std::string& folder) {
+    FolderOverride() = folder;
+}
 
 std::string SettingsFolder() {
-    if (!FolderOverride().empty()) return FolderOverride();
+    if (!FolderOverride().empty())
+        return FolderOverride();
     return platform::ExecutableDir();
 }
 
 std::string SettingsFile() {
     std::string folder = SettingsFolder();
     // A root folder already ends in "/".
-    if (!folder.empty() && folder.back() == '/') return folder + "settings.xml";
+    if (!folder.empty() && folder.back() == '/')
+        return folder + "settings.xml";
     return folder + "/settings.xml";
 }
 
@@ -117,9 +122,11 @@ int Load() {
     if (reader != 0) {
         std::string section;
         while (nqXMLReadNode(reader) != 0) {
-            if (nqXMLNodeType(reader) != kElementStart) continue;
+            if (nqXMLNodeType(reader) != kElementStart)
+                continue;
             std::string name = nqXMLNodeName(reader);
-            if (name == "common" || name == "ravivadiZo" || name == "particleEd") section = name;
+            if (name == "common" || name == "ravivadiZo" || name == "particleEd")
+                section = name;
             ReadElement(reader, section);
         }
         nqXMLClose(reader);
@@ -138,7 +145,8 @@ int WriteElement(nq_handle writer, const std::string& name, const std::string& t
 
 int Save() {
     nq_handle writer = nqXMLWrite(SettingsFile());
-    if (writer == 0) return 0;
+    if (writer == 0)
+        return 0;
     nqXMLWriteHeader(writer);
     nqXMLWriteElement(writer, "settings", "", 0);
     nqXMLWriteLineBreak(writer);
@@ -159,7 +167,8 @@ int Save() {
 
     nqXMLWriteElement(writer, "ravivadiZo", "", 0);
     nqXMLWriteLineBreak(writer);
-    if (!mesh.empty()) WriteElement(writer, "mesh", mesh);
+    if (!mesh.empty())
+        WriteElement(writer, "mesh", mesh);
     nqXMLWriteClosingTag(writer, "ravivadiZo");
     nqXMLWriteLineBreak(writer);
 

@@ -43,11 +43,13 @@ void BuildMenus() {
     gui::Gadget edit = gui::CreateMenu("Edit", 0, root);
     gui::CreateMenu("Options...", CmdOptions, edit);
     invertMouseItem = gui::CreateMenu("Invert Mouse", CmdInvertMouse, edit, 'I', kCtrl);
-    if (EditorSettings::invert_mouse != 0) gui::CheckMenu(invertMouseItem);
+    if (EditorSettings::invert_mouse != 0)
+        gui::CheckMenu(invertMouseItem);
 
     gui::Gadget view = gui::CreateMenu("View", 0, root);
     toolbarItem = gui::CreateMenu("Toolbar", CmdToolbar, view);
-    if (EditorSettings::view_toolbar != 0) gui::CheckMenu(toolbarItem);
+    if (EditorSettings::view_toolbar != 0)
+        gui::CheckMenu(toolbarItem);
 
     gui::Gadget help = gui::CreateMenu("Help", 0, root);
     gui::CreateMenu("Index", CmdIndex, help, kKeyF1, 0);
@@ -58,8 +60,8 @@ void BuildMenus() {
 
 int Create() {
     gui::Gadget desktop = gui::Desktop();
-    mainWindow = gui::CreateWindow("", 0, 0, gui::ClientWidth(desktop),
-                                   gui::ClientHeight(desktop), 0, kMainWindowStyle);
+    mainWindow = gui::CreateWindow("", 0, 0, gui::ClientWidth(desktop), gui::ClientHeight(desktop),
+                                   0, kMainWindowStyle);
 
     BuildMenus();
     gui::UpdateWindowMenu(mainWindow);

@@ -1,0 +1,177 @@
+// The main window as start-up leaves it: menus, toolbar, status bar and the
+// placement of panel, label and list, and how they follow a resized window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EditorApp.h"
+#include "EditorHarness.h"
+#include "EditorSettings.h"
+#include "Gui.h"
+#include "MainWindow.h"
+
+namespace MW = MainWindow;
+
+namespace {
+
+struct Rect {
+    int x, y, width, height;
+    bool operator==(const Rect&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Rect& r) {
+    return out << r.x << "," << r.y << " " << r.width << "x" << r.height;
+}
+Rect Shape(gui::Gadget g) {
+    return {gui::GadgetX(g), gui::GadgetY(g), gui::GadgetWidth(g), gui::GadgetHeight(g)};
+}
+
+// Where panel, label and list stand in a client area of w x h.
+void ExpectLayout(int w, int h, int t) {
+    EXPECT_EQ(Shape(MW::previewPanel), (Rect{0, t, w - 250, h - t}));
+    EXPECT_EQ(Shape(MW::settingsLabel), (Rect{w - 246, t + 4, 242, 20}));
+    EXPECT_EQ(Shape(MW::summaryList), (Rect{w - 246, t + 24, 244, h - t - 24}));
+}
+
+// Resizes the main window's client area and lets the toolkit and the editor
+// take the resulting events.
+void ResizeClient(int width, int height) {
+    gui::Gadget w = MW::mainWindow;
+    gui::SetGadgetShape(w, gui::GadgetX(w), gui::GadgetY(w), width, height);
+    gui::ProcessPending();
+    harness::RunQueued();
+}
+
+struct MenuLine {
+    std::string text;
+    int tag;
+    std::string hotKey;
+};
+
+std::vector<MenuLine> Lines(gui::Gadget menu) {
+    std::vector<MenuLine> lines;
+    for (gui::Gadget item : gui::MenuChildren(menu)) {
+        lines.push_back({gui::GadgetText(item), gui::MenuTag(item), gui::MenuShortcutText(item)});
+    }
+    return lines;
+}
+
+void ExpectLines(gui::Gadget menu, const std::vector<MenuLine>& expected) {
+    std::vector<MenuLine> lines = Lines(menu);
+    ASSERT_EQ(lines.size(), expected.size()) << gui::GadgetText(menu);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].text, expected[i].text) << "item " << i;
+        EXPECT_EQ(lines[i].tag, expected[i].tag) << expected[i].text;
+        EXPECT_EQ(lines[i].hotKey, expected[i].hotKey) << expected[i].text;
+    }
+}
+
+} // namespace
+
+TEST(MainWindow, StartsWithItsMenusToolbarAndReadyStatus) {
+    harness::EnsureEditorStarted();
+    EXPECT_EQ(gui::AppTitle(), EditorApp::kAppTitle);
+    EXPECT_FALSE(gui::GadgetHidden(MW::mainWindow));
+    EXPECT_EQ(gui::StatusText(MW::mainWindow), "Ready");
+    EXPECT_EQ(gui::KindOf(MW::frameTimer), gui::GadgetKind::Timer);
+
+    std::vector<MenuLine> titles = Lines(gui::WindowMenu(MW::mainWindow));
+    ASSERT_EQ(titles.size(), 4u);
+    std::vector<gui::Gadget> menus = gui::MenuChildren(gui::WindowMenu(MW::mainWindow));
+    const char* names[] = {"File", "Edit", "View", "Help"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(titles[i].text, names[i]);
+        EXPECT_EQ(titles[i].tag, 0);
+    }
+    ExpectLines(menus[0], {{"New Material", 101, "Ctrl+N"},
+                           {"Open Material", 102, "Ctrl+O"},
+                           {"Save Material", 103, "Ctrl+S"},
+                           {"Save Material As...", 104, "Shift+Ctrl+S"},
+                           {"", 0, ""},
+                           {"Exit", 105, ""}});
+    ExpectLines(menus[1], {{"Options...", 201, ""}, {"Invert Mouse", 202, "Ctrl+I"}});
+    ExpectLines(menus[2], {{"Toolbar", 301, ""}});
+    ExpectLines(menus[3], {{"Index", 401, "F1"}, {"About...", 402, ""}});
+    EXPECT_EQ(gui::MenuChildren(menus[1])[1], MW::invertMouseItem);
+    EXPECT_EQ(gui::MenuChildren(menus[2])[0], MW::toolbarItem);
+    EXPECT_EQ(gui::MenuChecked(MW::toolbarItem), EditorSettings::view_toolbar != 0);
+    EXPECT_EQ(gui::MenuChecked(MW::invertMouseItem), EditorSettings::invert_mouse != 0);
+    EXPECT_FALSE(gui::MenuChecked(gui::MenuChildren(menus[0])[0]));
+
+    ASSERT_EQ(gui::ToolbarItemCount(MW::toolbar), 8);
+    const char* tips[] = {"New", "Open", "Save", "", "Options", "", "Index", "About"};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(gui::ToolbarTip(MW::toolbar, i), tips[i]) << i;
+        EXPECT_EQ(gui::ToolbarItemIsSeparator(MW::toolbar, i), i == 3 || i == 5) << i;
+    }
+}
+
+TEST(MainWindow, CentredClientAreaAndLayoutFollowingTheWindow) {
+    harness::EnsureEditorStarted();
+    harness::RunQueued();
+    gui::Gadget desktop = gui::Desktop();
+    EXPECT_EQ(gui::GadgetX(MW::mainWindow), gui::ClientWidth(desktop) / 2 - 320);
+    EXPECT_EQ(gui::GadgetY(MW::mainWindow), gui::ClientHeight(desktop) / 2 - 240);
+    ASSERT_EQ(gui::ClientWidth(MW::mainWindow), 640);
+    ASSERT_EQ(gui::ClientHeight(MW::mainWindow), 480);
+
+    int t = MW::toolbarHeight;
+    if (EditorSettings::view_toolbar != 0) {
+        EXPECT_GT(t, 0);
+        EXPECT_EQ(t, gui::GadgetY(MW::toolbar) + gui::GadgetHeight(MW::toolbar));
+    }
+    ExpectLayout(640, 480, t);
+
+    // Wider by 100: the panel widens, label and list move right unchanged.
+    ResizeClient(740, 480);
+    ExpectLayout(740, 480, t);
+    // Taller by 60: panel and list lengthen, the label keeps its height.
+    ResizeClient(740, 540);
+    ExpectLayout(740, 540, t);
+
+    ResizeClient(640, 480);
+    ExpectLayout(640, 480, t);
+}
+
+// A second main window built from other settings, taken down again before the
+// shared editor's own window and its state are put back.
+TEST(MainWindow, HiddenToolbarAndInvertedMouseFromTheSettings) {
+    harness::EnsureEditorStarted();
+    const auto saved = std::vector<gui::Gadget>{
+        MW::mainWindow,   MW::invertMouseItem, MW::toolbarItem, MW::toolbar,
+        MW::previewPanel, MW::settingsLabel,   MW::summaryList, MW::frameTimer};
+    const int savedHeight = MW::toolbarHeight;
+    const int savedToolbar = EditorSettings::view_toolbar;
+    const int savedInvert = EditorSettings::invert_mouse;
+
+    EditorSettings::view_toolbar = 0;
+    EditorSettings::invert_mouse = 7; // any value but 0 counts as set
+    MW::Create();
+    EXPECT_NE(MW::mainWindow, saved[0]);
+    EXPECT_FALSE(gui::MenuChecked(MW::toolbarItem));
+    EXPECT_TRUE(gui::MenuChecked(MW::invertMouseItem));
+    EXPECT_TRUE(gui::GadgetHidden(MW::toolbar));
+    EXPECT_EQ(MW::toolbarHeight, 0);
+    ExpectLayout(gui::ClientWidth(MW::mainWindow), gui::ClientHeight(MW::mainWindow), 0);
+    EXPECT_EQ(gui::StatusText(MW::mainWindow), "Ready");
+
+    gui::FreeTimer(MW::frameTimer);
+    gui::Gadget second = MW::mainWindow;
+    MW::Free();
+    EXPECT_EQ(MW::mainWindow, 0);
+    EXPECT_FALSE(gui::GadgetExists(second));
+
+    MW::mainWindow = saved[0];
+    MW::invertMouseItem = saved[1];
+    MW::toolbarItem = saved[2];
+    MW::toolbar = saved[3];
+    MW::previewPanel = saved[4];
+    MW::settingsLabel = saved[5];
+    MW::summaryList = saved[6];
+    MW::frameTimer = saved[7];
+    MW::toolbarHeight = savedHeight;
+    EditorSettings::view_toolbar = savedToolbar;
+    EditorSettings::invert_mouse = savedInvert;
+    gui::FlushEvents();
+    EXPECT_TRUE(gui::GadgetExists(MW::mainWindow));
+}

@@ -1,0 +1,328 @@
+// The settings file: defaults, the working folder, reading settings.xml
+// through the engine's XML reader, writing it back, and the text helpers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <unistd.h>
+
+#include "EditorHarness.h"
+#include "EditorSettings.h"
+#include "EngineBinding.h"
+#include "Platform.h"
+
+namespace fs = std::filesystem;
+namespace S = EditorSettings;
+
+namespace {
+
+struct Rgb {
+    int red, green, blue;
+    bool operator==(const Rgb&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+    return out << c.red << " " << c.green << " " << c.blue;
+}
+Rgb Components(nq_color color) {
+    return {nqGetRed(color), nqGetGreen(color), nqGetBlue(color)};
+}
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string MediaFolder() {
+    return fs::canonical(harness::DistToolsDir() + "/../media").generic_string() + "/";
+}
+
+// Points the settings file at a fresh folder and puts back the settings, the
+// settings folder and the current directory afterwards, so the shared editor
+// of the other tests is left as it was.
+class SettingsFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        harness::EnsureEditorStarted();
+        saved_ = Snapshot();
+        here_ = platform::CurrentDir();
+        folder_ =
+            fs::temp_directory_path() /
+            ("nq_settings_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        S::SetSettingsFolder(folder_.generic_string());
+    }
+    void TearDown() override {
+        Restore(saved_);
+        S::SetSettingsFolder("");
+        platform::ChangeDir(here_);
+        fs::remove_all(folder_);
+    }
+
+    // Loads the given file as the program does at start: from its own folder.
+    void LoadText(const std::string& xml) {
+        std::ofstream(folder_ / "settings.xml", std::ios::binary) << xml;
+        Load();
+    }
+    void Load() {
+        ASSERT_TRUE(platform::ChangeDir(harness::DistToolsDir()));
+        S::Load();
+    }
+
+    struct Values {
+        std::string path, materials, particles, renderer, mesh;
+        int viewToolbar, invertMouse, zoom;
+        nq_color background, ambient;
+    };
+    static Values Snapshot() {
+        return {S::path,         S::materials_path, S::particles_path,
+                S::renderer,     S::mesh,           S::view_toolbar,
+                S::invert_mouse, S::zoom,           S::background_color,
+                S::ambient_light};
+    }
+    static void Restore(const Values& v) {
+        S::path = v.path;
+        S::materials_path = v.materials;
+        S::particles_path = v.particles;
+        S::renderer = v.renderer;
+        S::mesh = v.mesh;
+        S::view_toolbar = v.viewToolbar;
+        S::invert_mouse = v.invertMouse;
+        S::zoom = v.zoom;
+        S::background_color = v.background;
+        S::ambient_light = v.ambient;
+    }
+
+    Values saved_;
+    std::string here_;
+    fs::path folder_;
+};
+
+std::string Common(const std::string& body) {
+    return "<?xml version=\"1.0\"?>\n<settings>\n<common>\n" + body + "</common>\n</settings>";
+}
+
+} // namespace
+
+TEST_F(SettingsFileTest, MissingFileGivesDefaultsAndEntersTheMediaFolder) {
+    S::mesh = "";
+    S::zoom = 99;
+    S::renderer = "OpenGL";
+    Load();
+    EXPECT_EQ(S::path, MediaFolder());
+    EXPECT_EQ(S::materials_path, "materials/");
+    EXPECT_EQ(S::particles_path, "particles/");
+    EXPECT_EQ(S::renderer, "Direct3D9");
+    EXPECT_EQ(S::view_toolbar, 1);
+    EXPECT_EQ(S::invert_mouse, 0);
+    EXPECT_EQ(S::zoom, 5);
+    EXPECT_EQ(S::mesh, "");
+    EXPECT_EQ(Components(S::background_color), (Rgb{180, 180, 180}));
+    EXPECT_EQ(Components(S::ambient_light), (Rgb{100, 100, 100}));
+    EXPECT_EQ(S::background_color, nqGetColor(255, 180, 180, 180)); // alpha 255
+    EXPECT_EQ(platform::CurrentDir() + "/", S::path);
+}
+
+TEST_F(SettingsFileTest, SettingsFileLiesBesideTheExecutableWhereverTheEditorStarted) {
+    S::SetSettingsFolder("");
+    std::string exeDir = platform::ExecutableDir();
+    EXPECT_EQ(S::SettingsFolder(), exeDir);
+    EXPECT_EQ(S::SettingsFile(), exeDir + "/settings.xml");
+    ASSERT_TRUE(platform::ChangeDir("/"));
+    EXPECT_EQ(S::SettingsFile(), exeDir + "/settings.xml");
+}
+
+// Each row: a settings file and what loading it must leave.
+TEST_F(SettingsFileTest, ReadsTheFileAsWritten) {
+    struct Case {
+        const char* name;
+        std::string xml;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"colours: full, short, wrong separator",
+         Common("<background_color>255 0 0</background_color>\n"
+                "<ambient_light>200 100</ambient_light>\n"),
+         [] {
+             EXPECT_EQ(Components(S::background_color), (Rgb{255, 0, 0}));
+             EXPECT_EQ(S::background_color, nqGetColor(255, 255, 0, 0));
+             EXPECT_EQ(Components(S::ambient_light), (Rgb{200, 100, 0}));
+         }},
+        {"colour with commas keeps only the first number",
+         Common("<ambient_light>10,20,30</ambient_light>\n"),
+         [] {
+             EXPECT_EQ(Components(S::ambient_light), (Rgb{10, 0, 0}));
+         }},
+        {"flags are exactly true",
+         Common("<view_toolbar>True</view_toolbar>\n<invert_mouse>true</invert_mouse>\n"),
+         [] {
+             EXPECT_EQ(S::view_toolbar, 0);
+             EXPECT_EQ(S::invert_mouse, 1);
+         }},
+        {"flag 1 reads as 0", Common("<view_toolbar>1</view_toolbar>\n"),
+         [] { EXPECT_EQ(S::view_toolbar, 0); }},
+        {"elements outside their section are ignored",
+         "<settings><common><mesh>m.md2</mesh></common>"
+         "<ravivadiZo><zoom>9</zoom></ravivadiZo></settings>",
+         [] {
+             EXPECT_EQ(S::mesh, "");
+             EXPECT_EQ(S::zoom, 5);
+         }},
+        {"no section yet, then a section that outlives its end tag",
+         "<settings><renderer>OpenGL</renderer><common></common>"
+         "<renderer>Software</renderer><ravivadiZo><mesh>a b.x</mesh></ravivadiZo></settings>",
+         [] {
+             EXPECT_EQ(S::renderer, "Software");
+             EXPECT_EQ(S::mesh, "a b.x");
+         }},
+        {"the last of two wins; hex, binary and trailing characters",
+         Common("<zoom>3</zoom>\n<zoom>-12abc</zoom>\n<background_color>$1F %101 "
+                " 7</background_color>\n"),
+         [] {
+             EXPECT_EQ(S::zoom, -12);
+             EXPECT_EQ(Components(S::background_color), (Rgb{31, 5, 0}));
+         }},
+        {"a particleEd section has no effect",
+         "<settings><particleEd><path>/nowhere/</path><zoom>1</zoom></particleEd>"
+         "</settings>",
+         [] {
+             EXPECT_EQ(S::path, MediaFolder());
+             EXPECT_EQ(S::zoom, 5);
+         }},
+        {"malformed file leaves the defaults", "<settings><common><zoom>7</zo",
+         [] { EXPECT_EQ(S::renderer, "Direct3D9"); }},
+        {"texts unchanged, working folder entered",
+         Common("<path>" + fs::temp_directory_path().generic_string() +
+                "/</path>\n<materials_path>mats &amp; more/</materials_path>\n"
+                "<particles_path></particles_path>\n<renderer>Glide</renderer>\n"),
+         [] {
+             std::string tmp = fs::temp_directory_path().generic_string() + "/";
+             EXPECT_EQ(S::path, tmp);
+             EXPECT_EQ(S::materials_path, "mats & more/");
+             EXPECT_EQ(S::renderer, "Glide");
+             EXPECT_EQ(platform::CurrentDir() + "/", fs::canonical(tmp).generic_string() + "/");
+         }},
+        {"a working folder that cannot be entered is kept; the tools folder stays current",
+         Common("<path>/no/such/folder/</path>\n"),
+         [] {
+             EXPECT_EQ(S::path, "/no/such/folder/");
+             EXPECT_EQ(platform::CurrentDir(),
+                       fs::canonical(harness::DistToolsDir()).generic_string());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        S::mesh = "";
+        LoadText(c.xml);
+        c.check();
+    }
+}
+
+TEST_F(SettingsFileTest, SavedSettingsLoadBackUnchanged) {
+    S::path = fs::temp_directory_path().generic_string() + "/";
+    S::materials_path = "Materialien <müde> & \"alt\"/";
+    S::particles_path = "particles/ä/";
+    S::renderer = "Software";
+    S::view_toolbar = 0;
+    S::invert_mouse = 1;
+    S::zoom = -3;
+    S::background_color = nqGetColor(255, 1, 2, 3);
+    S::ambient_light = nqGetColor(255, 0, 255, 128);
+    S::mesh = "meshes/dwarf.x";
+    Values written = Snapshot();
+    S::Save();
+
+    Restore(saved_);
+    S::mesh = "";
+    Load();
+    Values read = Snapshot();
+    EXPECT_EQ(read.path, written.path);
+    EXPECT_EQ(read.materials, written.materials);
+    EXPECT_EQ(read.particles, written.particles);
+    EXPECT_EQ(read.renderer, written.renderer);
+    EXPECT_EQ(read.mesh, written.mesh);
+    EXPECT_EQ(read.viewToolbar, 0);
+    EXPECT_EQ(read.invertMouse, 1);
+    EXPECT_EQ(read.zoom, -3);
+    EXPECT_EQ(read.background, written.background);
+    EXPECT_EQ(read.ambient, written.ambient);
+}
+
+TEST_F(SettingsFileTest, DefaultsSaveWithoutMeshAndWithoutParticleSection) {
+    LoadText("<settings><particleEd><zoom>1</zoom></particleEd></settings>");
+    S::Save();
+    std::string text = ReadFile(folder_ / "settings.xml");
+    EXPECT_EQ(text.find("mesh"), std::string::npos);
+    EXPECT_EQ(text.find("particleEd"), std::string::npos);
+    EXPECT_NE(text.find("<background_color>180 180 180</background_color>\n"), std::string::npos);
+    EXPECT_NE(text.find("<view_toolbar>true</view_toolbar>\n"), std::string::npos);
+    EXPECT_NE(text.find("<path>" + MediaFolder() + "</path>\n"), std::string::npos);
+    ASSERT_GE(text.size(), 11u);
+    EXPECT_EQ(text.substr(text.size() - 11), "</settings>");
+
+    Values first = Snapshot();
+    Load();
+    Values second = Snapshot();
+    EXPECT_EQ(second.path, first.path);
+    EXPECT_EQ(second.zoom, 5);
+    EXPECT_EQ(second.background, first.background);
+    EXPECT_EQ(second.ambient, first.ambient);
+}
+
+TEST_F(SettingsFileTest, UnwritableFileIsPassedOver) {
+    S::SetSettingsFolder((folder_ / "missing").generic_string());
+    EXPECT_EQ(S::Save(), 0);
+    EXPECT_FALSE(fs::exists(folder_ / "missing"));
+}
+
+TEST(SettingsText, SplitField) {
+    struct Case {
+        const char* text;
+        int index;
+        const char* separator;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"180 180 180", 2, " ", "180"}, {"a b c", 3, " ", "c"},   {"a b", 3, " ", ""},
+        {"abc", 1, " ", "abc"},         {"", 1, " ", ""},         {"a  b", 2, " ", ""},
+        {"a  b", 3, " ", "b"},          {"a b", 0, " ", ""},      {"a b", 1, "", ""},
+        {"a b ", 3, " ", ""},           {"10,20,30", 2, " ", ""}, {"10,20,30", 2, ",", "20"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SplitField(c.text, c.index, c.separator), c.field)
+            << '"' << c.text << "\" field " << c.index;
+    }
+}
+
+TEST(SettingsText, ReadInteger) {
+    struct Case {
+        const char* text;
+        int value;
+    };
+    const Case cases[] = {
+        {"5", 5},    {"  \t-12abc", -12}, {"+7", 7},         {"$1F", 31}, {"-$ff", -255},
+        {"%101", 5}, {"%102", 2},         {"abc", 0},        {"", 0},     {"- 3", 0},
+        {"$", 0},    {"12.9", 12},        {"$FFFFFFFF", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadInteger(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(SettingsText, ReadFloat) {
+    struct Case {
+        const char* text;
+        float value;
+    };
+    const Case cases[] = {
+        {"0.5", 0.5f},  {" -2.5e2x", -250.0f}, {"1,5", 1.0f}, {".25", 0.25f},
+        {"7.", 7.0f},   {"1e", 1.0f},          {"abc", 0.0f}, {"", 0.0f},
+        {"0x10", 0.0f}, {"inf", 0.0f},         {"+3", 3.0f},  {"0.1", 0.1f},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadFloat(c.text), c.value) << '"' << c.text << '"';
+}
