@@ -1,0 +1,72 @@
+// Materials: records of their own, by handle, with what they take on a scene
+// node. Internal to the engine library.
+#pragma once
+
+#include <irrlicht.h>
+
+#include <string>
+#include <vector>
+
+#include "nightquill.h"
+
+namespace nq {
+
+// Material types (1-12) and flag bits as callers pass them. Other values are
+// kept and saved as they are; they draw as the nearest sensible setting.
+enum MaterialType : int {
+    kModulate = 1,
+    kModulate2X,
+    kModulate4X,
+    kDetailMapped,
+    kAdd,
+    kVertexAlpha,
+    kAlpha,
+    kMasked,
+    kReflection,
+    kReflectionAlpha,
+    kNormalMapped,
+    kParallaxMapped,
+};
+
+enum MaterialFlag : int {
+    kFullbright = 1,
+    kFlatShaded = 2,
+    kFog = 4,
+    kNoCull = 8,
+    kWireframe = 16,
+    kNoZDepth = 32,
+    kNoZWrite = 64,
+    kAnisotropic = 128,
+};
+
+struct Material {
+    std::string name;
+    int type = kModulate;
+    int flags = 0;
+    nq_handle textures[2] = {0, 0};
+    nq_color ambient = static_cast<nq_color>(0xFFFFFFFFu);
+    nq_color diffuse = static_cast<nq_color>(0xFFFFFFFFu);
+    nq_color emissive = static_cast<nq_color>(0xFF000000u);
+    nq_color specular = static_cast<nq_color>(0xFFFFFFFFu);
+    float shininess = 0.0f;
+    float param = 0.0f;
+    // Textures this material loaded itself (from a .mat file); freed with it.
+    std::vector<nq_handle> ownedTextures;
+};
+
+// Adds a material; its handle.
+nq_handle AddMaterial(Material material);
+// nullptr when the handle names no material.
+Material* FindMaterial(nq_handle material);
+// Frees the material and the textures it owns; false when there is none.
+bool FreeMaterial(nq_handle material);
+// Frees every material (engine finish).
+void ReleaseMaterials();
+
+// Fills an Irrlicht material from a record and the textures of its two layers
+// (nullptr for none). meshHasTangents tells whether the geometry can carry the
+// normal and parallax mapped types.
+void ToIrrlicht(const Material& material, irr::video::ITexture* layer0,
+                irr::video::ITexture* layer1, bool meshHasTangents, irr::video::SMaterial& out);
+
+} // namespace nq
