@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 namespace EngineBinding {
 namespace {
@@ -16,19 +17,22 @@ constexpr std::array<const char*, ExportCount> kExportNames = {
 #undef NQ_EXPORT
 };
 
-struct Slot {
+struct SlotEntry {
     void* entry = reinterpret_cast<void*>(&FailureStub);
     bool bound = false;
 };
 
-std::array<Slot, ExportCount> slots;
+std::array<SlotEntry, ExportCount> slots;
 bool bindingDone = false;
 bool libraryLoaded = false;
 void* library = nullptr;
 
 } // namespace
 
+// Ends the process at once (no destructors run inside an engine call), after
+// flushing whatever the program has already written.
 void FailureStub() {
+    std::fflush(nullptr);
     std::fprintf(stderr, "%s\n", kUnboundMessage);
     std::fflush(stderr);
     _exit(-1);
@@ -43,7 +47,7 @@ void Bind() {
     }
     if (!library) return;
     for (int i = 0; i < ExportCount; ++i) {
-        Slot& slot = slots[i];
+        SlotEntry& slot = slots[i];
         if (slot.bound) continue;
         void* entry = dlsym(library, kExportNames[i]);
         slot.entry = entry ? entry : reinterpret_cast<void*>(&FailureStub);
@@ -73,6 +77,45 @@ template <int I, typename R, typename... A> R Call(A... args) {
 
 // A text result: copied at once; a null pointer gives "".
 std::string Text(const char* text) { return text ? std::string(text) : std::string(); }
+
+// How a wrapper's argument or result looks at the boundary: texts as pointers
+// to their UTF-8 bytes, every other value unchanged.
+template <typename T> struct AtBoundary {
+    using type = T;
+    static T Pass(T value) { return value; }
+};
+template <> struct AtBoundary<std::string> {
+    using type = const char*;
+    static const char* Pass(const std::string& text) { return text.c_str(); }
+};
+template <> struct AtBoundary<void> {
+    using type = int; // a dropped result
+};
+
+// Calls the export in slot I with the texts converted; R is the wrapper's
+// result: void (dropped), std::string (text) or a value passed back.
+template <int I, typename R, typename... A> R CallWithText(const A&... args) {
+    using Fn = typename AtBoundary<R>::type (*)(typename AtBoundary<A>::type...);
+    auto fn = reinterpret_cast<Fn>(EngineBinding::Slot(I));
+    if constexpr (std::is_void_v<R>)
+        fn(AtBoundary<A>::Pass(args)...);
+    else if constexpr (std::is_same_v<R, std::string>)
+        return Text(fn(AtBoundary<A>::Pass(args)...));
+    else
+        return fn(AtBoundary<A>::Pass(args)...);
+}
+
+// The argument bytes of each export, in binding order.
+constexpr std::array<int, EngineBinding::ExportCount> kExportBytes = {
+#define NQ_EXPORT(name, bytes) bytes,
+#include "EngineExports.def"
+#undef NQ_EXPORT
+};
+
+template <typename F> struct Arity;
+template <typename R, typename... A> struct Arity<R (*)(A...)> {
+    static constexpr int value = sizeof...(A);
+};
 
 } // namespace
 
@@ -224,3 +267,21 @@ void nqXMLWriteText(nq_handle writer, const std::string& text) {
     Call<SLOT(nqXMLWriteText), int>(writer, text.c_str());
 }
 int nqXMLWriteLineBreak(nq_handle writer) { return Call<SLOT(nqXMLWriteLineBreak), int>(writer); }
+
+#define NQ_TEXT_WRAPPER(result, name, params, args)                                            \
+    result name params { return CallWithText<SLOT(name), result> args; }
+#include "EngineTextWrappers.def"
+#undef NQ_TEXT_WRAPPER
+
+// Every wrapper takes as many arguments as its export's decoration says (4
+// bytes each), and every operation of the engine's interface is in the list
+// under the same decoration.
+#define NQ_TEXT_WRAPPER(result, name, params, args)                                            \
+    static_assert(4 * Arity<decltype(&::name)>::value == kExportBytes[SLOT(name)], #name);
+#include "EngineTextWrappers.def"
+#undef NQ_TEXT_WRAPPER
+#define NQ_OP(result, name, bytes, params)                                                     \
+    static_assert(4 * Arity<decltype(&::name)>::value == bytes, #name);                        \
+    static_assert(kExportBytes[SLOT(name)] == bytes, #name);
+#include "nightquill_ops.def"
+#undef NQ_OP

@@ -113,3 +113,9 @@ void nqXMLWriteClosingTag(nq_handle writer, NQ_TEXT_PARAM name);
 void nqXMLWriteText(nq_handle writer, NQ_TEXT_PARAM text);
 int nqXMLWriteLineBreak(nq_handle writer);
 #undef NQ_TEXT_PARAM
+
+// The text wrappers of the exports the editor does not call, in the same
+// style: texts in as UTF-8, text results copied (null gives "").
+#define NQ_TEXT_WRAPPER(result, name, params, args) result name params;
+#include "EngineTextWrappers.def"
+#undef NQ_TEXT_WRAPPER
