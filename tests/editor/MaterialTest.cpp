@@ -1,0 +1,211 @@
+// The material record through the real engine: save and open round trips,
+// texture names relative to the working folder, the current directory, and
+// files the engine cannot read.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "EditorHarness.h"
+#include "EditorSettings.h"
+#include "EngineBinding.h"
+#include "Gui.h"
+#include "MainWindow.h"
+#include "MaterialData.h"
+#include "MaterialView.h"
+#include "Platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Colour {
+    int a, r, g, b;
+};
+
+// A record as the test writes it and expects it back.
+struct Record {
+    std::string name;
+    int type;
+    int flags;
+    std::string texture0, texture1;
+    Colour ambient, diffuse, emissive, specular;
+    float shininess, param;
+};
+
+void Fill(const Record& r) {
+    MaterialData::name = r.name;
+    MaterialData::type = r.type;
+    MaterialData::flags = r.flags;
+    MaterialData::textureFiles = {r.texture0, r.texture1};
+    MaterialData::ambient = nqGetColor(r.ambient.a, r.ambient.r, r.ambient.g, r.ambient.b);
+    MaterialData::diffuse = nqGetColor(r.diffuse.a, r.diffuse.r, r.diffuse.g, r.diffuse.b);
+    MaterialData::emissive = nqGetColor(r.emissive.a, r.emissive.r, r.emissive.g, r.emissive.b);
+    MaterialData::specular = nqGetColor(r.specular.a, r.specular.r, r.specular.g, r.specular.b);
+    MaterialData::shininess = r.shininess;
+    MaterialData::param = r.param;
+    MaterialData::Apply();
+}
+
+void ExpectRecord(const Record& r) {
+    EXPECT_EQ(MaterialData::name, r.name);
+    EXPECT_EQ(MaterialData::type, r.type);
+    EXPECT_EQ(MaterialData::flags, r.flags);
+    EXPECT_EQ(MaterialData::textureFiles[0], r.texture0);
+    EXPECT_EQ(MaterialData::textureFiles[1], r.texture1);
+    EXPECT_EQ(MaterialData::ambient, nqGetColor(r.ambient.a, r.ambient.r, r.ambient.g, r.ambient.b));
+    EXPECT_EQ(MaterialData::diffuse, nqGetColor(r.diffuse.a, r.diffuse.r, r.diffuse.g, r.diffuse.b));
+    EXPECT_EQ(MaterialData::emissive,
+              nqGetColor(r.emissive.a, r.emissive.r, r.emissive.g, r.emissive.b));
+    EXPECT_EQ(MaterialData::specular,
+              nqGetColor(r.specular.a, r.specular.r, r.specular.g, r.specular.b));
+    EXPECT_EQ(MaterialData::shininess, r.shininess);
+    EXPECT_EQ(MaterialData::param, r.param);
+}
+
+std::string Title() { return gui::GadgetText(MainWindow::mainWindow); }
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const Record kNew = {"", 1, 0, "", "", {0, 255, 255, 255}, {0, 255, 255, 255},
+                     {0, 0, 0, 0}, {0, 255, 255, 255}, 0.0f, 0.0f};
+const Record kBrickWall = {"Brick wall", 11, 17, "textures/bricks.jpg", "textures/bricks_normal.png",
+                           {255, 40, 50, 60}, {255, 200, 120, 90}, {255, 5, 0, 1},
+                           {255, 250, 240, 230}, 12.5f, 0.035f};
+
+class MaterialTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        harness::EnsureEditorStarted();
+        harness::RunQueued();
+        MaterialView::NewMaterial();
+        char pattern[] = "/tmp/nq-material-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        startDir = platform::CurrentDir();
+    }
+    void TearDown() override {
+        platform::ChangeDir(startDir);
+        MaterialView::NewMaterial();
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+    std::string dir, startDir;
+};
+
+TEST_F(MaterialTest, SaveThenOpenGivesTheRecordBack) {
+    const std::vector<std::pair<const char*, Record>> cases = {
+        {"new material", kNew},
+        {"every field set", kBrickWall},
+        {"values only a file can hold",
+         {"Pietra dura \xc3\xbc", 13, 256 | 16, "textures/grid.psd", "", {255, 0, 0, 0},
+          {128, 1, 2, 3}, {255, 255, 255, 255}, {0, 0, 0, 0}, 128.0f, -1.5f}},
+    };
+    for (const auto& [what, record] : cases) {
+        SCOPED_TRACE(what);
+        const std::string file = dir + "/" + what + ".mat";
+        Fill(record);
+        ASSERT_EQ(MaterialView::SaveMaterial(file), 1);
+        EXPECT_EQ(MaterialView::currentFile, file);
+        EXPECT_EQ(Title(), "Nightquill Material Editor - " + file);
+
+        MaterialView::NewMaterial();
+        // Opening moves into the working folder and comes back to where it was.
+        ASSERT_TRUE(platform::ChangeDir(dir));
+        ASSERT_EQ(MaterialView::OpenMaterial(file), 1);
+        EXPECT_EQ(platform::CurrentDir(), dir);
+        ExpectRecord(record);
+        EXPECT_EQ(MaterialView::currentFile, file);
+        EXPECT_EQ(Title(), "Nightquill Material Editor - " + file);
+        // Named layers are loaded again from the working folder.
+        EXPECT_EQ(MaterialData::textures[0] != 0, !record.texture0.empty());
+        EXPECT_EQ(MaterialData::textures[1] != 0, !record.texture1.empty());
+        EXPECT_EQ(gui::GadgetItemText(MainWindow::summaryList, 3),
+                  "Texture 0: " + record.texture0);
+        platform::ChangeDir(startDir);
+    }
+}
+
+TEST_F(MaterialTest, LayersWithoutALoadableTextureAreEmptyInTheFile) {
+    // A name that names no file keeps its name but loads nothing...
+    Fill({"Missing", 1, 0, "textures/no-such-file.png", "", {0, 1, 1, 1}, {0, 1, 1, 1},
+          {0, 1, 1, 1}, {0, 1, 1, 1}, 0.0f, 0.0f});
+    EXPECT_EQ(MaterialData::textures[0], 0);
+    EXPECT_EQ(MaterialData::textureFiles[0], "textures/no-such-file.png");
+    const std::string file = dir + "/missing.mat";
+    ASSERT_EQ(MaterialView::SaveMaterial(file), 1);
+
+    // ...and opening the file clears both layers, also one the material
+    // edited before had filled.
+    MaterialData::textureFiles[1] = "textures/checker.png";
+    MaterialData::Apply();
+    ASSERT_NE(MaterialData::textures[1], 0);
+    ASSERT_EQ(MaterialView::OpenMaterial(file), 1);
+    EXPECT_EQ(MaterialData::textureFiles[0], "");
+    EXPECT_EQ(MaterialData::textureFiles[1], "");
+    EXPECT_EQ(MaterialData::textures[0], 0);
+    EXPECT_EQ(MaterialData::textures[1], 0);
+}
+
+TEST_F(MaterialTest, OpeningAFileTheEngineCannotReadKeepsEverything) {
+    Fill(kBrickWall);
+    const std::string good = dir + "/good.mat";
+    ASSERT_EQ(MaterialView::SaveMaterial(good), 1);
+    const std::string goodBytes = ReadFile(good);
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"empty file", ""},
+        {"text", "not a material at all\n"},
+        {"foreign xml", "<?xml version=\"1.0\"?>\n<settings>\n<common>\n</common>\n</settings>\n"},
+        {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        const std::string broken = dir + "/broken.mat";
+        std::ofstream(broken, std::ios::binary) << bytes;
+        const std::string here = platform::CurrentDir();
+
+        EXPECT_EQ(MaterialView::OpenMaterial(broken), 0);
+        ExpectRecord(kBrickWall);
+        EXPECT_EQ(MaterialView::currentFile, good);
+        EXPECT_EQ(Title(), "Nightquill Material Editor - " + good);
+        EXPECT_EQ(platform::CurrentDir(), here);
+        EXPECT_NE(MaterialData::textures[0], 0);
+
+        // A later save goes to the file that was open, not the unreadable one.
+        ASSERT_EQ(MaterialView::SaveMaterial(MaterialView::currentFile), 1);
+        EXPECT_EQ(ReadFile(broken), bytes);
+        EXPECT_EQ(ReadFile(good), goodBytes);
+    }
+}
+
+TEST_F(MaterialTest, NewAfterOpenStartsAnUntitledDefaultMaterial) {
+    Fill(kBrickWall);
+    const std::string file = dir + "/wall.mat";
+    ASSERT_EQ(MaterialView::SaveMaterial(file), 1);
+    ASSERT_EQ(MaterialView::OpenMaterial(file), 1);
+
+    MaterialView::NewMaterial();
+    EXPECT_EQ(MaterialView::currentFile, "");
+    EXPECT_EQ(Title(), "Nightquill Material Editor - <untitled>");
+    ExpectRecord(kNew);
+    EXPECT_EQ(MaterialData::textures[0], 0);
+    EXPECT_EQ(MaterialData::textures[1], 0);
+}
+
+TEST_F(MaterialTest, SaveReportsAFileThatCannotBeWritten) {
+    const std::string file = dir + "/no-such-folder/wall.mat";
+    EXPECT_EQ(MaterialView::SaveMaterial(file), 0);
+    EXPECT_FALSE(fs::exists(file));
+}
+
+} // namespace

@@ -1,0 +1,236 @@
+// The preview as a person sees it: the pixels of the preview panel, read back
+// from the X server after real frames of the real engine.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "EditorHarness.h"
+#include "EditorSettings.h"
+#include "EngineBinding.h"
+#include "Gui.h"
+#include "MainWindow.h"
+#include "MaterialData.h"
+#include "MaterialView.h"
+#include "PixelProbe.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kSphere = "meshes/sphere.x";
+
+class PreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        harness::EnsureEditorStarted();
+        harness::RunQueued();
+        saved = {EditorSettings::background_color, EditorSettings::ambient_light,
+                 EditorSettings::zoom, EditorSettings::invert_mouse, EditorSettings::mesh};
+        EditorSettings::mesh = kSphere;
+        EditorSettings::zoom = 5;
+        EditorSettings::background_color = nqGetColor(255, 20, 40, 60);
+        MainWindow::orbitMode = 0;
+        nqNodeRotate(MaterialView::camera, 0.0f, 0.0f, 0.0f);
+        MaterialView::NewMaterial();
+        MaterialView::Update();
+        ASSERT_EQ(MaterialView::loadedMesh, kSphere);
+    }
+    void TearDown() override {
+        EditorSettings::background_color = saved.background;
+        EditorSettings::ambient_light = saved.ambient;
+        EditorSettings::zoom = saved.zoom;
+        EditorSettings::invert_mouse = saved.invert;
+        EditorSettings::mesh = saved.mesh;
+        MainWindow::orbitMode = 0;
+        nqNodeRotate(MaterialView::camera, 0.0f, 0.0f, 0.0f);
+        MaterialView::NewMaterial();
+        MaterialView::Update();
+    }
+
+    // Runs preview steps until two grabs in a row agree, so the picture shows
+    // everything changed before the call.
+    static probe::Image Show() {
+        probe::Image last;
+        for (int i = 0; i < 12; ++i) {
+            MaterialView::Update();
+            gui::ProcessPending();
+            probe::Image now = probe::Grab(gui::PanelNativeHandle(MainWindow::previewPanel));
+            if (!now.Empty() && probe::CountDifferent(now, last, 0) == 0) return now;
+            last = std::move(now);
+        }
+        return last;
+    }
+
+    // A material that shows only its ambient colour, or only its diffuse one.
+    static void PlainMaterial(nq_color ambient, nq_color diffuse) {
+        MaterialData::ambient = ambient;
+        MaterialData::diffuse = diffuse;
+        MaterialData::emissive = nqGetColor(255, 0, 0, 0);
+        MaterialData::specular = nqGetColor(255, 0, 0, 0);
+        MaterialData::Apply();
+    }
+
+    static const probe::Rgb kBackground;
+    struct {
+        nq_color background, ambient;
+        int zoom, invert;
+        std::string mesh;
+    } saved;
+};
+
+const probe::Rgb PreviewTest::kBackground = {20, 40, 60};
+
+// The strongest channel of a pixel is the one expected, clearly.
+void ExpectDominant(const probe::Rgb& p, char channel) {
+    const int values[3] = {p.r, p.g, p.b};
+    const int want = channel == 'r' ? 0 : channel == 'g' ? 1 : 2;
+    for (int i = 0; i < 3; ++i) {
+        if (i == want) EXPECT_GT(values[i], 120) << "pixel " << p.r << " " << p.g << " " << p.b;
+        else EXPECT_LT(values[i], 60) << "pixel " << p.r << " " << p.g << " " << p.b;
+    }
+}
+
+TEST_F(PreviewTest, MeshInItsDiffuseColourOverTheBackground) {
+    EditorSettings::ambient_light = nqGetColor(255, 0, 0, 0);
+    const std::vector<std::pair<nq_color, char>> cases = {
+        {nqGetColor(255, 255, 0, 0), 'r'},
+        {nqGetColor(255, 0, 255, 0), 'g'},
+        {nqGetColor(255, 0, 0, 255), 'b'},
+    };
+    for (const auto& [diffuse, channel] : cases) {
+        SCOPED_TRACE(channel);
+        PlainMaterial(nqGetColor(255, 0, 0, 0), diffuse);
+        probe::Image image = Show();
+        ASSERT_FALSE(image.Empty());
+        EXPECT_TRUE(probe::Near(image.At(2, 2), kBackground));
+        EXPECT_TRUE(probe::Near(image.At(image.width - 3, image.height - 3), kBackground));
+        ExpectDominant(image.Centre(), channel);
+    }
+}
+
+TEST_F(PreviewTest, TypeFlagsAndTexturesChangeThePicture) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"type Add", [] { MaterialData::type = 5; }},
+        {"type Modulate 4X", [] { MaterialData::type = 3; }},
+        {"wireframe", [] { MaterialData::flags = 16; }},
+        {"fullbright", [] { MaterialData::flags = 1; }},
+        {"other texture", [] { MaterialData::textureFiles[0] = "textures/bricks.jpg"; }},
+        {"no texture", [] { MaterialData::textureFiles[0].clear(); }},
+    };
+    auto baseline = [] {
+        MaterialView::NewMaterial();
+        MaterialData::textureFiles[0] = "textures/checker.png";
+        MaterialData::Apply();
+    };
+    baseline();
+    const probe::Image before = Show();
+    ASSERT_FALSE(before.Empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        baseline();
+        c.change();
+        MaterialData::Apply();
+        EXPECT_GT(probe::CountDifferent(before, Show()), 1000);
+    }
+}
+
+TEST_F(PreviewTest, AmbientLightIsSentOnlyWhenTheSettingChanges) {
+    // The mesh shows the scene's ambient light and nothing else.
+    PlainMaterial(nqGetColor(255, 255, 255, 255), nqGetColor(255, 0, 0, 0));
+    EditorSettings::ambient_light = nqGetColor(255, 0, 0, 0);
+    probe::Image image = Show();
+    EXPECT_TRUE(probe::Near(image.Centre(), {0, 0, 0}, 30));
+
+    // Light sent behind the preview's back stays while the setting is unchanged.
+    nqSceneAmbient(nqGetColor(255, 255, 255, 255));
+    image = Show();
+    EXPECT_TRUE(probe::Near(image.Centre(), {255, 255, 255}, 30));
+
+    EditorSettings::ambient_light = nqGetColor(255, 0, 0, 255);
+    image = Show();
+    ExpectDominant(image.Centre(), 'b');
+    EXPECT_EQ(MaterialView::lastAmbient, EditorSettings::ambient_light);
+}
+
+TEST_F(PreviewTest, MeshThatFailsToLoadKeepsTheOldNodeAndIsRetried) {
+    const std::string name = "meshes/arrives-later.x";
+    const std::string file = EditorSettings::path + name;
+    fs::remove(file);
+    const nq_handle sphereNode = MaterialView::previewNode;
+
+    EditorSettings::mesh = name;
+    MaterialView::Update();
+    MaterialView::Update();
+    EXPECT_EQ(MaterialView::previewNode, sphereNode);
+    EXPECT_EQ(MaterialView::loadedMesh, kSphere);
+
+    // Once the file is there the next step takes it, with the current material.
+    EditorSettings::ambient_light = nqGetColor(255, 0, 0, 0);
+    PlainMaterial(nqGetColor(255, 0, 0, 0), nqGetColor(255, 255, 0, 0));
+    fs::copy_file(EditorSettings::path + "meshes/cube.x", file);
+    MaterialView::Update();
+    EXPECT_NE(MaterialView::previewNode, sphereNode);
+    EXPECT_EQ(MaterialView::loadedMesh, name);
+    ExpectDominant(Show().Centre(), 'r');
+    fs::remove(file);
+}
+
+TEST_F(PreviewTest, OrbitTurnsTheCameraWithinThePitchLimits) {
+    struct Case {
+        const char* what;
+        float pitch, yaw;
+        int dx, dy, invert;
+        float wantPitch, wantYaw;
+    };
+    const std::vector<Case> cases = {
+        {"pointer up, held at the top", 75, 0, 0, -10, 0, 80, 0},
+        {"pointer up, inverted", 75, 0, 0, -10, 1, 65, 0},
+        {"pointer down, held at the bottom", -75, 0, 0, 10, 0, -80, 0},
+        {"pointer down, inverted", -75, 0, 0, 10, 1, -65, 0},
+        {"yaw keeps counting past 360", 0, 350, 20, 0, 0, 0, 370},
+        {"yaw below zero", 10, 5, -30, 4, 0, 6, -25},
+    };
+    MainWindow::orbitMode = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nqNodeRotate(MaterialView::camera, c.pitch, c.yaw, 0.0f);
+        EditorSettings::invert_mouse = c.invert;
+        MaterialView::lastMouseX = nqMouseX() - c.dx;
+        MaterialView::lastMouseY = nqMouseY() - c.dy;
+        MaterialView::Update();
+        EXPECT_FLOAT_EQ(nqNodePitch(MaterialView::camera), c.wantPitch);
+        EXPECT_FLOAT_EQ(nqNodeYaw(MaterialView::camera), c.wantYaw);
+        // The pointer was pulled back to the panel's centre and read there.
+        EXPECT_EQ(MaterialView::lastMouseX, gui::ClientWidth(MainWindow::previewPanel) / 2);
+        EXPECT_EQ(MaterialView::lastMouseY, gui::ClientHeight(MainWindow::previewPanel) / 2);
+    }
+    // Switched off, the camera keeps its rotation.
+    MainWindow::orbitMode = 0;
+    MaterialView::Update();
+    EXPECT_FLOAT_EQ(nqNodeYaw(MaterialView::camera), -25);
+}
+
+TEST_F(PreviewTest, ZoomDistancesFromZeroToAThousand) {
+    probe::Image image = Show();
+    const int pixels = image.width * image.height;
+    ASSERT_GT(pixels, 0);
+    EXPECT_GT(probe::CountUnlike(image, kBackground), pixels / 20);
+
+    // From inside the sphere and from far away hardly anything is drawn.
+    for (int zoom : {0, 1000}) {
+        SCOPED_TRACE(zoom);
+        EditorSettings::zoom = zoom;
+        EXPECT_LT(probe::CountUnlike(Show(), kBackground), pixels / 100);
+    }
+    EditorSettings::zoom = 5;
+    EXPECT_GT(probe::CountUnlike(Show(), kBackground), pixels / 20);
+}
+
+} // namespace
