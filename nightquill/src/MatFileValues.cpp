@@ -1,9 +1,9 @@
 // Value texts of the .mat file. std::to_chars and std::from_chars ignore the
 // C locale, so a file reads the same whatever locale the host program set.
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "MatFile.h"
 
@@ -53,7 +53,8 @@ std::optional<int> ParseInt(std::string_view text) {
 }
 
 std::string FloatBits(float value) {
-    const auto bits = std::bit_cast<std::uint32_t>(value);
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
     std::string text(8, '0');
     for (int i = 0; i < 8; ++i) text[i] = kHexDigits[(bits >> (28 - 4 * i)) & 0xF];
     return text;
@@ -68,7 +69,9 @@ std::optional<float> ParseFloatBits(std::string_view text) {
         if (digit < 0) return std::nullopt;
         bits = (bits << 4) | static_cast<std::uint32_t>(digit);
     }
-    return std::bit_cast<float>(bits);
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
 }
 
 bool IsXmlText(std::string_view text) {

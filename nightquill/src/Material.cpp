@@ -42,13 +42,6 @@ bool FreeMaterial(nq_handle material) {
     return true;
 }
 
-void ReleaseMaterials() {
-    Materials().ForEach([](nq_handle, Material& m) {
-        for (nq_handle texture : m.ownedTextures) FreeTexture(texture);
-    });
-    Materials().Clear();
-}
-
 } // namespace nq
 
 using nq::Material;

@@ -2,12 +2,15 @@
 // node. Internal to the engine library.
 #pragma once
 
-#include <irrlicht.h>
-
 #include <string>
 #include <vector>
 
 #include "nightquill.h"
+
+namespace irr::video {
+class ITexture;
+class SMaterial;
+} // namespace irr::video
 
 namespace nq {
 
@@ -60,8 +63,6 @@ nq_handle AddMaterial(Material material);
 Material* FindMaterial(nq_handle material);
 // Frees the material and the textures it owns; false when there is none.
 bool FreeMaterial(nq_handle material);
-// Frees every material (engine finish).
-void ReleaseMaterials();
 
 // Fills an Irrlicht material from a record and the textures of its two layers
 // (nullptr for none). meshHasTangents tells whether the geometry can carry the

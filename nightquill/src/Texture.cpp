@@ -100,6 +100,7 @@ void Release(Hold& hold) {
 
 nq_handle LoadTexture(const std::string& name) {
     if (name.empty()) return 0;
+    AtDeviceDrop(&ReleaseTextures);
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(name, ec);
     if (ec) return 0;
@@ -155,6 +156,7 @@ ITexture* WhiteTexture() {
 }
 
 void HoldTextures(nq_handle node, int slot, ITexture* layer0, ITexture* layer1) {
+    AtDeviceDrop(&ReleaseTextures);
     Hold hold;
     hold.driver = Driver();
     if (hold.driver) hold.driverType = hold.driver->getDriverType();
@@ -177,13 +179,17 @@ void HoldTextures(nq_handle node, int slot, ITexture* layer0, ITexture* layer1) 
 }
 
 void ReleaseTextures() {
-    for (auto& [key, hold] : Holds()) Release(hold);
+    // Every device is still alive here: each object goes back to its own.
+    for (auto& [key, hold] : Holds())
+        for (ITexture* t : hold.textures)
+            if (t) t->drop();
     Holds().clear();
     Textures().ForEach([](nq_handle, TextureRecord& record) {
-        if (record.texture && IsCurrent(record.driver, record.driverType))
-            record.driver->removeTexture(record.texture);
+        if (record.texture && record.driver) record.driver->removeTexture(record.texture);
+        // The handle stays; its file is loaded again on the next device.
+        record.texture = nullptr;
+        record.driver = nullptr;
     });
-    Textures().Clear();
 }
 
 } // namespace nq

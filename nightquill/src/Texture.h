@@ -3,11 +3,13 @@
 // on disk shows at the next load. Internal to the engine library.
 #pragma once
 
-#include <irrlicht.h>
-
 #include <string>
 
 #include "nightquill.h"
+
+namespace irr::video {
+class ITexture;
+} // namespace irr::video
 
 namespace nq {
 
@@ -38,7 +40,8 @@ irr::video::ITexture* WhiteTexture();
 void HoldTextures(nq_handle node, int slot, irr::video::ITexture* layer0,
                   irr::video::ITexture* layer1);
 
-// Drops every texture and hold while the device still exists (engine finish).
+// Gives every texture and hold back to its device, just before the device is
+// dropped; texture handles stay valid and load their files again when next used.
 void ReleaseTextures();
 
 } // namespace nq
