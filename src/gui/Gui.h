@@ -246,7 +246,7 @@ std::vector<Gadget> GadgetChildren(Gadget gadget);
 // The first descendant of root (depth first, creation order) of that kind
 // whose text equals text; 0 when none. Tests use it to find the Ok button.
 Gadget FindGadget(Gadget root, GadgetKind kind, const std::string& text);
-// Top-level windows in creation order.
+// Every window (owned ones, such as dialogs, included) in creation order.
 std::vector<Gadget> TopWindows();
 
 // ---- Timer and pointer ----------------------------------------------------

@@ -1,0 +1,203 @@
+// Start-up of the toolkit (the Qt application on X11), the application title,
+// timers and the pointer shape.
+#include "Registry.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace gui {
+
+namespace {
+
+QApplication* gApp = nullptr;
+
+std::string& Title() {
+    static std::string title;
+    return title;
+}
+
+// Qt ends the process when its X11 plugin cannot reach the display; ask the
+// display first, so that a missing one is a plain failure.
+bool DisplayReachable(const char* display) {
+    void* xcb = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
+    if (!xcb)
+        return true; // cannot ask; let Qt try
+    using Connect = void* (*)(const char*, int*);
+    using HasError = int (*)(void*);
+    using Disconnect = void (*)(void*);
+    auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
+    auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
+    auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
+    bool reachable = true;
+    if (connect && hasError && disconnect) {
+        void* connection = connect(display, nullptr);
+        reachable = connection && hasError(connection) == 0;
+        if (connection)
+            disconnect(connection);
+    }
+    dlclose(xcb);
+    return reachable;
+}
+
+// Ticks n times a second on average: each tick is scheduled from the start
+// time, so rounding to whole milliseconds does not add up to drift.
+class TickTimer : public QObject {
+  public:
+    TickTimer(Gadget handle, int perSecond, QObject* parent)
+        : QObject(parent), handle_(handle), perSecond_(perSecond) {
+        timer_.setSingleShot(true);
+        timer_.setTimerType(Qt::PreciseTimer);
+        connect(&timer_, &QTimer::timeout, this, &TickTimer::Tick);
+        clock_.start();
+        Schedule();
+    }
+
+  private:
+    void Tick() {
+        ++count_;
+        detail::Raise(TimerTick, handle_, count_);
+        Schedule();
+    }
+    void Schedule() {
+        ++due_;
+        double wait = due_ * 1000.0 / perSecond_ - static_cast<double>(clock_.elapsed());
+        if (wait < -250.0) { // far behind (the program was busy): start afresh
+            clock_.restart();
+            due_ = 1;
+            wait = 1000.0 / perSecond_;
+        }
+        timer_.start(std::max(0, static_cast<int>(std::lround(wait))));
+    }
+
+    Gadget handle_;
+    int perSecond_;
+    QTimer timer_;
+    QElapsedTimer clock_;
+    long long due_ = 0; // the tick being waited for, counted from the clock's start
+    int count_ = 0;     // ticks so far: the events' data
+};
+
+int gPointer = PointerDefault;
+
+Qt::CursorShape CursorFor(int shape) {
+    switch (shape) {
+    case 1:
+        return Qt::ArrowCursor;
+    case 2:
+        return Qt::IBeamCursor;
+    case 3:
+        return Qt::WaitCursor;
+    case PointerCross:
+        return Qt::CrossCursor;
+    case 5:
+        return Qt::UpArrowCursor;
+    case 6:
+        return Qt::SizeFDiagCursor;
+    case 7:
+        return Qt::SizeBDiagCursor;
+    case 8:
+        return Qt::SizeHorCursor;
+    case 9:
+        return Qt::SizeVerCursor;
+    case 10:
+        return Qt::SizeAllCursor;
+    case 11:
+        return Qt::ForbiddenCursor;
+    case 12:
+        return Qt::PointingHandCursor;
+    case 13:
+        return Qt::BusyCursor;
+    case 14:
+        return Qt::WhatsThisCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+
+} // namespace
+
+bool Init() {
+    if (gApp)
+        return true;
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        std::fprintf(stderr, "Cannot start the user interface: no display (DISPLAY is not set)\n");
+        return false;
+    }
+    if (!DisplayReachable(display)) {
+        std::fprintf(stderr, "Cannot start the user interface: cannot open display %s\n", display);
+        return false;
+    }
+    // Only the panels handed to the engine need X windows of their own.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    static char arg0[] = "material-editor";
+    static char arg1[] = "-platform";
+    static char arg2[] = "xcb";
+    static char* argv[] = {arg0, arg1, arg2, nullptr};
+    static int argc = 3;
+    gApp = new QApplication(argc, argv);
+    gApp->setQuitOnLastWindowClosed(false);
+    detail::MeasureFrameParts();
+    detail::InstallHotKeyFilter();
+    Desktop();
+    return true;
+}
+
+bool Initialised() {
+    return gApp != nullptr;
+}
+
+void SetAppTitle(const std::string& title) {
+    Title() = title;
+}
+
+const std::string& AppTitle() {
+    return Title();
+}
+
+Gadget CreateTimer(int ticksPerSecond) {
+    if (!gApp || ticksPerSecond <= 0)
+        return 0;
+    detail::Record& record = detail::NewRecord(GadgetKind::Timer, 0, 0);
+    record.timer = new TickTimer(record.handle, ticksPerSecond, gApp);
+    return record.handle;
+}
+
+void FreeTimer(Gadget timer) {
+    detail::Record* r = detail::Find(timer);
+    if (!r || r->kind != GadgetKind::Timer)
+        return;
+    QPointer<QObject> object = r->timer;
+    detail::DropRecords(timer);
+    delete object.data();
+}
+
+void SetPointer(int shape) {
+    if (!gApp)
+        return;
+    const bool had = gPointer != PointerDefault;
+    gPointer = shape;
+    if (shape == PointerDefault) {
+        if (had)
+            QGuiApplication::restoreOverrideCursor();
+        return;
+    }
+    if (had)
+        QGuiApplication::changeOverrideCursor(QCursor(CursorFor(shape)));
+    else
+        QGuiApplication::setOverrideCursor(QCursor(CursorFor(shape)));
+}
+
+int Pointer() {
+    return gPointer;
+}
+
+} // namespace gui

@@ -1,0 +1,212 @@
+// Gadgets that hold items: combo boxes, the single-selection list box and the
+// tab control. A selection made by the user raises GadgetAction; one made by
+// the program raises nothing.
+#include "Registry.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QTabBar>
+
+namespace gui {
+namespace detail {
+
+namespace {
+
+// Runs a change with the gadget's events held back.
+template <typename Change> void Quietly(Record& record, Change change) {
+    const bool was = record.quiet;
+    record.quiet = true;
+    change();
+    record.quiet = was;
+}
+
+void RaiseUnlessQuiet(Gadget handle, int index) {
+    Record* r = Find(handle);
+    if (r && !r->quiet)
+        Raise(GadgetAction, handle, index);
+}
+
+class ListBox : public QListWidget {
+  public:
+    ListBox(Gadget handle, QWidget* parent) : QListWidget(parent), handle_(handle) {
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        connect(this, &QListWidget::itemSelectionChanged, [this] {
+            const auto rows = selectionModel()->selectedRows();
+            if (!rows.isEmpty())
+                RaiseUnlessQuiet(handle_, rows.first().row());
+        });
+        connect(this, &QListWidget::itemDoubleClicked,
+                [this](QListWidgetItem* item) { RaiseUnlessQuiet(handle_, row(item)); });
+    }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            if (currentRow() >= 0)
+                RaiseUnlessQuiet(handle_, currentRow());
+            event->accept();
+            return;
+        }
+        QListWidget::keyPressEvent(event);
+    }
+
+  private:
+    Gadget handle_;
+};
+
+QRect Rect(int x, int y, int width, int height) {
+    return QRect(x, y, std::max(0, width), std::max(0, height));
+}
+
+QTabBar* TabBarOf(const Record& r) {
+    return r.outer ? r.outer->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+} // namespace
+
+} // namespace detail
+
+using namespace detail;
+
+Gadget CreateComboBox(int x, int y, int width, int height, Gadget parent, int style) {
+    QWidget* host = ClientWidget(parent);
+    if (!host)
+        return 0;
+    Record& record = NewRecord(GadgetKind::ComboBox, parent, style);
+    auto* combo = new QComboBox(host);
+    const Gadget handle = record.handle;
+    QObject::connect(combo, &QComboBox::currentIndexChanged,
+                     [handle](int index) { RaiseUnlessQuiet(handle, index); });
+    AdoptWidget(record, combo, nullptr, Rect(x, y, width, height));
+    return record.handle;
+}
+
+Gadget CreateListBox(int x, int y, int width, int height, Gadget parent, int style) {
+    QWidget* host = ClientWidget(parent);
+    if (!host)
+        return 0;
+    Record& record = NewRecord(GadgetKind::ListBox, parent, style);
+    AdoptWidget(record, new ListBox(record.handle, host), nullptr, Rect(x, y, width, height));
+    return record.handle;
+}
+
+Gadget CreateTabber(int x, int y, int width, int height, Gadget parent, int style) {
+    QWidget* host = ClientWidget(parent);
+    if (!host)
+        return 0;
+    Record& record = NewRecord(GadgetKind::Tabber, parent, style);
+    auto* outer = new QWidget(host);
+    auto* bar = new QTabBar(outer);
+    bar->setDrawBase(false);
+    bar->setExpanding(false);
+    auto* pane = new QFrame(outer);
+    pane->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    auto* client = new QWidget(pane);
+    const Gadget handle = record.handle;
+    QObject::connect(bar, &QTabBar::currentChanged,
+                     [handle](int index) { RaiseUnlessQuiet(handle, index); });
+    AdoptWidget(record, outer, client, Rect(x, y, width, height));
+    return record.handle;
+}
+
+void AddGadgetItem(Gadget gadget, const std::string& text) {
+    Record* r = Find(gadget);
+    if (!r || !r->outer)
+        return;
+    Quietly(*r, [&] {
+        if (auto* combo = qobject_cast<QComboBox*>(r->outer.data())) {
+            // Qt selects the first item added; this toolkit starts with none.
+            const int selected = combo->currentIndex();
+            combo->addItem(ToQt(text));
+            combo->setCurrentIndex(selected);
+        } else if (auto* list = qobject_cast<QListWidget*>(r->outer.data())) {
+            list->addItem(ToQt(text));
+        } else if (QTabBar* bar = TabBarOf(*r)) {
+            bar->addTab(ToQt(text));
+        }
+    });
+}
+
+void ClearGadgetItems(Gadget gadget) {
+    Record* r = Find(gadget);
+    if (!r || !r->outer)
+        return;
+    Quietly(*r, [&] {
+        if (auto* combo = qobject_cast<QComboBox*>(r->outer.data())) {
+            combo->clear();
+        } else if (auto* list = qobject_cast<QListWidget*>(r->outer.data())) {
+            list->clear();
+        } else if (QTabBar* bar = TabBarOf(*r)) {
+            while (bar->count() > 0)
+                bar->removeTab(bar->count() - 1);
+        }
+    });
+}
+
+int CountGadgetItems(Gadget gadget) {
+    Record* r = Find(gadget);
+    if (!r || !r->outer)
+        return 0;
+    if (auto* combo = qobject_cast<QComboBox*>(r->outer.data()))
+        return combo->count();
+    if (auto* list = qobject_cast<QListWidget*>(r->outer.data()))
+        return list->count();
+    if (QTabBar* bar = TabBarOf(*r))
+        return bar->count();
+    return 0;
+}
+
+std::string GadgetItemText(Gadget gadget, int index) {
+    Record* r = Find(gadget);
+    if (!r || !r->outer || index < 0 || index >= CountGadgetItems(gadget))
+        return {};
+    if (auto* combo = qobject_cast<QComboBox*>(r->outer.data()))
+        return ToStd(combo->itemText(index));
+    if (auto* list = qobject_cast<QListWidget*>(r->outer.data()))
+        return ToStd(list->item(index)->text());
+    if (QTabBar* bar = TabBarOf(*r))
+        return ToStd(bar->tabText(index));
+    return {};
+}
+
+void SelectGadgetItem(Gadget gadget, int index) {
+    Record* r = Find(gadget);
+    if (!r || !r->outer)
+        return;
+    if (index < -1 || index >= CountGadgetItems(gadget))
+        index = -1;
+    Quietly(*r, [&] {
+        if (auto* combo = qobject_cast<QComboBox*>(r->outer.data())) {
+            combo->setCurrentIndex(index);
+        } else if (auto* list = qobject_cast<QListWidget*>(r->outer.data())) {
+            if (index < 0) {
+                list->clearSelection();
+                list->setCurrentRow(-1);
+            } else {
+                list->setCurrentRow(index);
+            }
+        } else if (QTabBar* bar = TabBarOf(*r)) {
+            if (index >= 0)
+                bar->setCurrentIndex(index);
+        }
+    });
+}
+
+int SelectedGadgetItem(Gadget gadget) {
+    Record* r = Find(gadget);
+    if (!r || !r->outer)
+        return -1;
+    if (auto* combo = qobject_cast<QComboBox*>(r->outer.data()))
+        return combo->currentIndex();
+    if (auto* list = qobject_cast<QListWidget*>(r->outer.data())) {
+        const auto rows = list->selectionModel()->selectedRows();
+        return rows.isEmpty() ? -1 : rows.first().row();
+    }
+    if (QTabBar* bar = TabBarOf(*r))
+        return bar->currentIndex();
+    return -1;
+}
+
+} // namespace gui

@@ -1,0 +1,332 @@
+// Menus with tags, check marks and separators, and the application-wide hot
+// keys: a key filter on the application turns a registered key press into
+// MenuAction before any widget sees it.
+#include "Registry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <set>
+
+namespace gui {
+namespace detail {
+
+namespace {
+
+// The virtual-key code of a Qt key (letters, digits, function keys and the
+// common named keys); 0 when it has none.
+int VirtualKey(int key) {
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return 65 + (key - Qt::Key_A);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return 48 + (key - Qt::Key_0);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return 112 + (key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+        return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    default:
+        return 0;
+    }
+}
+
+std::string KeyName(int code) {
+    if ((code >= 65 && code <= 90) || (code >= 48 && code <= 57))
+        return std::string(1, static_cast<char>(code));
+    if (code >= 112 && code <= 135)
+        return "F" + std::to_string(code - 111);
+    switch (code) {
+    case 8:
+        return "Backspace";
+    case 9:
+        return "Tab";
+    case 13:
+        return "Enter";
+    case 27:
+        return "Esc";
+    case 32:
+        return "Space";
+    case 33:
+        return "PgUp";
+    case 34:
+        return "PgDn";
+    case 35:
+        return "End";
+    case 36:
+        return "Home";
+    case 37:
+        return "Left";
+    case 38:
+        return "Up";
+    case 39:
+        return "Right";
+    case 40:
+        return "Down";
+    case 45:
+        return "Ins";
+    case 46:
+        return "Del";
+    default:
+        return "#" + std::to_string(code);
+    }
+}
+
+std::string ShortcutText(int code, int modifiers) {
+    if (code == 0)
+        return {};
+    std::string text;
+    if (modifiers & 1)
+        text += "Shift+";
+    if (modifiers & 2)
+        text += "Ctrl+";
+    if (modifiers & 4)
+        text += "Alt+";
+    return text + KeyName(code);
+}
+
+int ModifierBits(Qt::KeyboardModifiers m) {
+    return ((m & Qt::ShiftModifier) ? 1 : 0) | ((m & Qt::ControlModifier) ? 2 : 0) |
+           ((m & Qt::AltModifier) ? 4 : 0);
+}
+
+// Menu items that carry a hot key, in creation order.
+std::vector<Gadget>& HotKeyItems() {
+    static std::vector<Gadget> items;
+    return items;
+}
+
+void ShowLabel(Record& item) {
+    if (!item.action)
+        return;
+    QString label = ToQt(item.text);
+    if (item.keyCode)
+        label += QLatin1Char('\t') + ToQt(ShortcutText(item.keyCode, item.modifiers));
+    item.action->setText(label);
+}
+
+void ShowCheck(Record& item) {
+    if (!item.action || item.menu)
+        return;
+    if (item.checked)
+        item.action->setCheckable(true);
+    item.action->setChecked(item.checked);
+}
+
+// The QMenu that takes the children of a menu gadget, made on first use; the
+// window's widget owns it.
+QMenu* SubMenu(Record& parent, QWidget* window) {
+    if (parent.menu)
+        return parent.menu;
+    if (!parent.action)
+        return nullptr;
+    parent.menu = new QMenu(window);
+    parent.action->setMenu(parent.menu);
+    return parent.menu;
+}
+
+class HotKeyFilter : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress)
+            return OnPress(static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::KeyRelease) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            // The release of a key that fired a hot key is swallowed as well.
+            if (!key->isAutoRepeat() && swallowed_.erase(key->key()))
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    bool OnPress(QKeyEvent* key) {
+        // Modal Qt dialogs (requesters) and open menus keep their keys.
+        if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+            return false;
+        if (key->modifiers() & Qt::MetaModifier)
+            return false;
+        const int code = VirtualKey(key->key());
+        if (code == 0)
+            return false;
+        const int modifiers = ModifierBits(key->modifiers());
+        for (Gadget handle : HotKeyItems()) {
+            Record* item = Find(handle);
+            if (!item || item->keyCode != code || item->modifiers != modifiers)
+                continue;
+            swallowed_.insert(key->key());
+            if (!key->isAutoRepeat())
+                Raise(MenuAction, handle, item->tag);
+            return true;
+        }
+        return false;
+    }
+
+    std::set<int> swallowed_;
+};
+
+} // namespace
+
+void InstallHotKeyFilter() {
+    static HotKeyFilter* filter = nullptr;
+    if (filter)
+        return;
+    filter = new HotKeyFilter(qApp);
+    qApp->installEventFilter(filter);
+}
+
+void FreeWindowMenus(Record& window) {
+    if (!window.menuRoot)
+        return;
+    Gadget root = window.menuRoot;
+    window.menuRoot = 0;
+    DropRecords(root);
+}
+
+} // namespace detail
+
+using namespace detail;
+
+Gadget WindowMenu(Gadget window) {
+    Record* r = Find(window);
+    return r ? r->menuRoot : 0;
+}
+
+Gadget CreateMenu(const std::string& text, int tag, Gadget parent, int keyCode, int modifiers) {
+    Record* p = Find(parent);
+    if (!p || p->kind != GadgetKind::Menu)
+        return 0;
+    Record* window = Find(p->window);
+    if (!window)
+        return 0;
+    Record& item = NewRecord(GadgetKind::Menu, parent, 0);
+    item.window = p->window;
+    item.text = text;
+    item.tag = tag;
+    item.keyCode = keyCode;
+    item.modifiers = modifiers & 7;
+    if (p->handle == window->menuRoot) {
+        // A menu on the bar.
+        item.menu = window->menuBar->addMenu(ToQt(text));
+        item.action = item.menu->menuAction();
+    } else if (QMenu* menu = SubMenu(*p, window->outer)) {
+        if (text.empty()) {
+            item.action = menu->addSeparator();
+        } else {
+            item.action = menu->addAction(ToQt(text));
+            ShowLabel(item);
+            const Gadget handle = item.handle;
+            QObject::connect(item.action, &QAction::triggered, [handle] {
+                Record* r = Find(handle);
+                if (!r)
+                    return;
+                ShowCheck(*r); // Qt toggled it; the program owns the mark
+                Raise(MenuAction, handle, r->tag);
+            });
+        }
+    }
+    if (keyCode)
+        HotKeyItems().push_back(item.handle);
+    return item.handle;
+}
+
+void CheckMenu(Gadget item) {
+    Record* r = Find(item);
+    if (!r || r->kind != GadgetKind::Menu)
+        return;
+    r->checked = true;
+    ShowCheck(*r);
+}
+
+void UncheckMenu(Gadget item) {
+    Record* r = Find(item);
+    if (!r || r->kind != GadgetKind::Menu)
+        return;
+    r->checked = false;
+    ShowCheck(*r);
+}
+
+bool MenuChecked(Gadget item) {
+    Record* r = Find(item);
+    return r && r->kind == GadgetKind::Menu && r->checked;
+}
+
+int MenuTag(Gadget item) {
+    Record* r = Find(item);
+    return r && r->kind == GadgetKind::Menu ? r->tag : 0;
+}
+
+std::string MenuShortcutText(Gadget item) {
+    Record* r = Find(item);
+    return r && r->kind == GadgetKind::Menu ? ShortcutText(r->keyCode, r->modifiers)
+                                            : std::string();
+}
+
+std::vector<Gadget> MenuChildren(Gadget menu) {
+    Record* r = Find(menu);
+    return r && r->kind == GadgetKind::Menu ? r->children : std::vector<Gadget>{};
+}
+
+void UpdateWindowMenu(Gadget window) {
+    Record* r = Find(window);
+    if (!r || !r->menuBar)
+        return;
+    std::vector<Gadget> stack{r->menuRoot};
+    while (!stack.empty()) {
+        Record* m = Find(stack.back());
+        stack.pop_back();
+        if (!m)
+            continue;
+        ShowCheck(*m);
+        stack.insert(stack.end(), m->children.begin(), m->children.end());
+    }
+    r->menuBar->update();
+}
+
+namespace detail {
+
+void SetMenuText(Record& item, const std::string& text) {
+    item.text = text;
+    if (item.menu && item.action)
+        item.action->setText(ToQt(text));
+    else
+        ShowLabel(item);
+}
+
+} // namespace detail
+
+} // namespace gui

@@ -1,0 +1,118 @@
+// Private to the toolkit layer: the gadget records behind the handles, and the
+// helpers the toolkit's files share. Includes Qt; the editor never sees it.
+#pragma once
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QStatusBar>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "Gui.h"
+#include "Layout.h"
+
+namespace gui::detail {
+
+struct Record {
+    Gadget handle = 0;
+    GadgetKind kind = GadgetKind::None;
+    Gadget parent = 0;
+    std::vector<Gadget> children; // creation order
+    int style = 0;
+    bool hidden = false;
+
+    // Widgets. outer sits in the parent's client area (a window: the top-level
+    // widget); children are placed in client. Both are null for gadgets without
+    // a widget (desktop, menus, timers).
+    QPointer<QWidget> outer;
+    QPointer<QWidget> client;
+    QSize clientSize;         // the client size children were last laid out for
+    LayoutSpec layout;        // edge modes and reference
+    bool layoutReady = false; // the reference has been taken
+
+    // Windows.
+    Gadget menuRoot = 0;
+    QPointer<QMenuBar> menuBar;
+    QPointer<QStatusBar> statusBar;
+    QPointer<QLabel> statusLabel;
+
+    // Menus: the bar itself (root), a top-level or nested menu, or an item.
+    QPointer<QAction> action;
+    QPointer<QMenu> menu;
+    std::string text;
+    int tag = 0;
+    int keyCode = 0;
+    int modifiers = 0;
+    bool checked = false;
+    Gadget window = 0; // the window a menu gadget belongs to
+
+    // Toolbars.
+    std::vector<QPointer<QAction>> toolActions;
+    std::vector<bool> separators;
+    std::vector<std::string> tips;
+
+    // Panels.
+    int color = -1; // (r << 16) | (g << 8) | b, -1 while the style's own colour
+
+    // Item gadgets: a change made by the program raises no event.
+    bool quiet = false;
+
+    // Timers.
+    QPointer<QObject> timer;
+};
+
+// The record behind a handle; nullptr when the handle names nothing.
+Record* Find(Gadget handle);
+// A new record with a fresh handle, registered as a child of parent.
+Record& NewRecord(GadgetKind kind, Gadget parent, int style);
+// The record of a window, menu, panel ... that can hold children, or nullptr.
+Record* Container(Gadget parent);
+// The widget in which a child of parent is placed (nullptr for the desktop).
+QWidget* ClientWidget(Gadget parent);
+// The client size of a gadget that holds children.
+QSize ClientSizeOf(const Record& record);
+
+// Places a child gadget's outer widget at rect in its parent's client area and
+// updates its own client area. explicitShape resets its layout reference.
+void PlaceChild(Record& record, const QRect& rect, bool explicitShape);
+// Recomputes a gadget's client area from its outer widget; when the client size
+// changed, lays out its children (and a window raises WindowSize).
+void SyncClient(Record& record);
+// Finishes a new widget gadget: places it, takes its layout reference, shows it
+// unless its parent is hidden-by-default.
+void AdoptWidget(Record& record, QWidget* outer, QWidget* client, const QRect& rect);
+
+// Event helpers: raise an event through EmitEvent.
+void Raise(int id, Gadget source, int data = 0, int x = 0, int y = 0);
+
+// Fixed heights of the window frame's parts, measured once at start-up.
+int MenuBarHeight();
+int StatusBarHeight();
+int TabBarHeight();
+void MeasureFrameParts();
+
+// The window record whose top-level widget holds w, or nullptr.
+Record* WindowOfWidget(const QWidget* w);
+// Forgets a record and its children (menus, hot keys); deletes no widget.
+void DropRecords(Gadget handle);
+
+// Menus: frees the menu gadgets of a window.
+void FreeWindowMenus(Record& window);
+// Installs the application-wide key filter for hot keys.
+void InstallHotKeyFilter();
+
+// Windows: creates the top-level widget for a window record.
+void BuildWindow(Record& record, const std::string& title, int x, int y, int width, int height);
+void SetWindowShape(Record& record, int x, int y, int width, int height);
+
+std::string ToStd(const QString& text);
+QString ToQt(const std::string& text);
+
+} // namespace gui::detail
