@@ -1,7 +1,6 @@
 #include "Texture.h"
 
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 
@@ -50,23 +49,17 @@ bool IsCurrent(IVideoDriver* driver, irr::video::E_DRIVER_TYPE type) {
     return driver && current == driver && current->getDriverType() == type;
 }
 
-// Reads the whole file; Irrlicht gets the bytes with the name, whose extension
-// picks the image loader (the loaders also sniff the content).
-irr::io::IReadFile* ReadWholeFile(const std::string& path) {
+// Opens an image file for Irrlicht's loaders (the name's extension picks the
+// loader; the loaders also sniff the content). Irrlicht's own file reader, not
+// a memory file: some loaders seek before the start of very short files, which
+// a memory file would turn into a read before its buffer.
+irr::io::IReadFile* OpenImageFile(const std::string& path) {
     std::error_code ec;
     const std::filesystem::path fsPath(path);
     if (!std::filesystem::is_regular_file(fsPath, ec)) return nullptr;
     const std::uintmax_t size = std::filesystem::file_size(fsPath, ec);
     if (ec || size == 0 || size > kMaxTextureFileSize) return nullptr;
-    std::ifstream in(fsPath, std::ios::binary);
-    if (!in) return nullptr;
-    auto* bytes = new char[size];
-    if (!in.read(bytes, static_cast<std::streamsize>(size))) {
-        delete[] bytes;
-        return nullptr;
-    }
-    return FileSystem()->createMemoryReadFile(bytes, static_cast<irr::s32>(size), path.c_str(),
-                                              true);
+    return FileSystem()->createAndOpenFile(path.c_str());
 }
 
 // A texture of the current driver made from the file; its cache name is unique,
@@ -75,7 +68,7 @@ ITexture* MakeTexture(const std::string& path) {
     static unsigned long serial = 0;
     IVideoDriver* driver = Driver();
     if (!driver) return nullptr;
-    irr::io::IReadFile* file = ReadWholeFile(path);
+    irr::io::IReadFile* file = OpenImageFile(path);
     if (!file) return nullptr;
     irr::video::IImage* image = driver->createImageFromFile(file);
     file->drop();
