@@ -17,9 +17,22 @@ irr::scene::ISceneManager* Scene();
 irr::io::IFileSystem* FileSystem();
 bool DisplayIsOpen();
 
+// The renderer of the open display: EDT_OPENGL or EDT_BURNINGSVIDEO, or
+// EDT_NULL while no display is open.
+irr::video::E_DRIVER_TYPE DisplayDriverType();
+
 // The scene node a handle names (camera, light, empty or mesh node); nullptr
 // when it names none.
 irr::scene::ISceneNode* FindNode(nq_handle node);
+// The mesh node a handle names; nullptr for any other handle. Its mesh has
+// tangents (EVT_TANGENTS vertices), so normal and parallax map materials work.
+irr::scene::IMeshSceneNode* FindMeshNode(nq_handle node);
+
+// Registers a function that releases objects made with the current device
+// (textures, materials): it runs just before that device is dropped, when an
+// opening display replaces the windowless device and in nqLibFinish. Objects
+// of the old device must not be used afterwards. Registering twice is harmless.
+void AtDeviceDrop(void (*release)());
 
 // Called by nqLibFinish: drops every object and device.
 void ShutdownScene();

@@ -1,0 +1,38 @@
+// The engine's display: a child window inside the host's X11 window, the
+// Irrlicht device that draws into it, and the pointer over it.
+#pragma once
+
+#include <irrlicht.h>
+
+namespace nq::display {
+
+enum class Renderer {
+    Default,  // OpenGL, or the software renderer when no GL context can be made
+    OpenGL,   // OpenGL, falling back to software in the same way
+    Software, // Burning's Video, presented with XPutImage
+};
+
+// Opens the display inside the host window, width x height pixels (a size
+// of 0 takes the host window's). Returns the new device, nullptr when the
+// host window is unusable or no renderer works.
+irr::IrrlichtDevice* Open(int width, int height, Renderer renderer, unsigned long hostWindow);
+// The open display's device; nullptr while none is open.
+irr::IrrlichtDevice* Device();
+// Gives the drawing surface a new size; false for sizes below 1.
+bool Resize(int width, int height);
+// Shows the frame that the driver has just ended.
+void Present();
+// The pointer in the display's pixel coordinates; false while it is not on
+// the display's screen or no display is open.
+bool PointerPosition(int& x, int& y);
+bool MovePointer(int x, int y);
+// Drops the device and the windows, and closes the X connections.
+void Close();
+
+} // namespace nq::display
+
+namespace nq {
+// Called by nqDisplayOpen once the display is open: releases what was made
+// with the windowless device, and drops it.
+void DisplayOpened();
+} // namespace nq

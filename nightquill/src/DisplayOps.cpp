@@ -1,0 +1,35 @@
+// Display operations: open the engine's display in a host window, resize it.
+#include "Display.h"
+#include "Engine.h"
+#include "Export.h"
+
+namespace {
+
+// Larger surfaces are refused rather than allocated.
+constexpr int maxSide = 8192;
+
+int Magnitude(int side) { return side < 0 ? (side < -maxSide ? maxSide + 1 : -side) : side; }
+
+} // namespace
+
+// Negative sizes choose the software renderer, the OpenGL flag OpenGL, and
+// anything else the default renderer; a size of 0 takes the host window's.
+// The depth is the X visual's own.
+int nqDisplayOpen(int width, int height, int /*depth*/, int flags, nq_window window) {
+    using nq::display::Renderer;
+    if (nq::DisplayIsOpen() || window == 0) return 0;
+    if (Magnitude(width) > maxSide || Magnitude(height) > maxSide) return 0;
+    const Renderer renderer = width < 0 || height < 0       ? Renderer::Software
+                              : (flags & NQ_DRIVER_OPENGL) ? Renderer::OpenGL
+                                                           : Renderer::Default;
+    if (!nq::display::Open(Magnitude(width), Magnitude(height), renderer,
+                           static_cast<unsigned long>(static_cast<uint32_t>(window))))
+        return 0;
+    nq::DisplayOpened();
+    return 1;
+}
+
+int nqDisplayResize(int width, int height) {
+    if (width > maxSide || height > maxSide) return 0;
+    return nq::display::Resize(width, height) ? 1 : 0;
+}

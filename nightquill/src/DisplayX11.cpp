@@ -1,0 +1,343 @@
+// The display inside a host X11 window. The engine makes a child window of
+// its own in the host window (so it controls the child's visual and size, and
+// the host keeps receiving the mouse: no input is selected on the child) and
+// gives it to Irrlicht as an external window.
+//
+// OpenGL: Irrlicht attaches a GLX window to the child with the first frame
+// buffer configuration that matches its creation parameters, so the child is
+// made with that configuration's visual.
+//
+// Software: Irrlicht's X11 device presents software frames through an XImage
+// that keeps the window's size at creation, so it would not follow a window
+// that grows. Irrlicht gets a 1 x 1 window that is never mapped instead, and
+// the engine copies each finished frame into the child itself.
+#include "Display.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace nq::display {
+namespace {
+
+// Set by the X error handler; compared around requests that may fail.
+unsigned long xErrors = 0;
+
+// A bad window must never end the process (Xlib's default handler exits),
+// whichever connection the error comes from: ours or Irrlicht's.
+int CountXError(Display*, XErrorEvent*) {
+    ++xErrors;
+    return 0;
+}
+
+void InstallXErrorHandler() {
+    static bool installed = false;
+    if (!installed) {
+        XSetErrorHandler(CountXError);
+        installed = true;
+    }
+}
+
+// True when the requests sent since `before` was read caused no X error.
+bool NoErrorsSince(Display* x, unsigned long before) {
+    XSync(x, False);
+    return xErrors == before;
+}
+
+struct State {
+    Display* x = nullptr;        // the engine's own connection
+    Window child = 0;            // the window the user sees
+    Colormap colormap = 0;
+    Visual* visual = nullptr;    // the child's visual
+    int depth = 0;
+    GC gc = nullptr;
+    Window offscreen = 0;        // software: Irrlicht's own window, never mapped
+    XImage* frame = nullptr;     // software: the frame copied to the child
+    Display* glDisplay = nullptr; // OpenGL: Irrlicht's connection
+    irr::IrrlichtDevice* device = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+State s;
+
+irr::SIrrlichtCreationParameters CreationParameters(irr::video::E_DRIVER_TYPE driver,
+                                                    Window window, int width, int height) {
+    irr::SIrrlichtCreationParameters p;
+    p.DeviceType = irr::EIDT_X11;
+    p.DriverType = driver;
+    p.WindowId = reinterpret_cast<void*>(window);
+    p.WindowSize = irr::core::dimension2d<irr::u32>(width, height);
+    p.Bits = 32;
+    p.ZBufferBits = 24;
+    p.Stencilbuffer = false;
+    p.Doublebuffer = true;
+    p.AntiAlias = 0;
+    p.WithAlphaChannel = false;
+    p.Stereobuffer = false;
+    p.Vsync = false;
+    p.IgnoreInput = true; // the host window takes the input
+    p.LoggingLevel = irr::ELL_NONE;
+    return p;
+}
+
+// The visual of the frame buffer configuration Irrlicht will choose for
+// these parameters (its first round of glXChooseFBConfig); nullptr when
+// there is none, or no GLX 1.3.
+XVisualInfo* ChooseGlVisual(const irr::SIrrlichtCreationParameters& p) {
+    int errorBase = 0, eventBase = 0, major = 0, minor = 0;
+    if (!glXQueryExtension(s.x, &errorBase, &eventBase) || !glXQueryVersion(s.x, &major, &minor) ||
+        major != 1 || minor < 3)
+        return nullptr;
+    const int attributes[] = {GLX_RENDER_TYPE,    GLX_RGBA_BIT,
+                              GLX_RED_SIZE,       4,
+                              GLX_GREEN_SIZE,     4,
+                              GLX_BLUE_SIZE,      4,
+                              GLX_ALPHA_SIZE,     p.WithAlphaChannel ? 1 : 0,
+                              GLX_DEPTH_SIZE,     p.ZBufferBits,
+                              GLX_DOUBLEBUFFER,   p.Doublebuffer ? True : False,
+                              GLX_STENCIL_SIZE,   p.Stencilbuffer ? 1 : 0,
+                              GLX_SAMPLE_BUFFERS, 0,
+                              GLX_SAMPLES,        0,
+                              GLX_STEREO,         p.Stereobuffer ? True : False,
+                              None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(s.x, DefaultScreen(s.x), attributes, &count);
+    if (!configs) return nullptr;
+    XVisualInfo* visual = count > 0 ? glXGetVisualFromFBConfig(s.x, configs[0]) : nullptr;
+    XFree(configs);
+    return visual;
+}
+
+// Makes the child window with the visual; false on an X error.
+bool CreateChild(Window host, Visual* visual, int depth) {
+    const unsigned long before = xErrors;
+    const Window root = RootWindow(s.x, DefaultScreen(s.x));
+    s.colormap = XCreateColormap(s.x, root, visual, AllocNone);
+    XSetWindowAttributes a{};
+    a.colormap = s.colormap;
+    a.border_pixel = 0;
+    a.background_pixmap = None; // no clearing by the server before a frame
+    s.child = XCreateWindow(s.x, host, 0, 0, s.width, s.height, 0, depth, InputOutput, visual,
+                            CWColormap | CWBorderPixel | CWBackPixmap, &a);
+    s.visual = visual;
+    s.depth = depth;
+    return NoErrorsSince(s.x, before) && s.child;
+}
+
+void DestroyChild() {
+    if (s.frame) {
+        XDestroyImage(s.frame); // frees the pixel data too
+        s.frame = nullptr;
+    }
+    if (s.gc) XFreeGC(s.x, std::exchange(s.gc, nullptr));
+    if (s.child) XDestroyWindow(s.x, std::exchange(s.child, 0)); // and the offscreen one
+    s.offscreen = 0;
+    if (s.colormap) XFreeColormap(s.x, std::exchange(s.colormap, 0));
+    XSync(s.x, False);
+}
+
+void DropDevice() {
+    if (s.device) std::exchange(s.device, nullptr)->drop();
+    // Irrlicht leaves the connection of an external window open.
+    if (s.glDisplay) XCloseDisplay(std::exchange(s.glDisplay, nullptr));
+}
+
+bool OpenGl(Window host) {
+    const auto params = CreationParameters(irr::video::EDT_OPENGL, 0, s.width, s.height);
+    XVisualInfo* info = ChooseGlVisual(params);
+    if (!info) return false;
+    const bool made = CreateChild(host, info->visual, info->depth);
+    XFree(info);
+    if (!made) {
+        DestroyChild();
+        return false;
+    }
+    auto p = params;
+    p.WindowId = reinterpret_cast<void*>(s.child);
+    const unsigned long before = xErrors;
+    s.device = irr::createDeviceEx(p);
+    auto* driver = s.device ? s.device->getVideoDriver() : nullptr;
+    if (driver && driver->getDriverType() == irr::video::EDT_OPENGL)
+        s.glDisplay = static_cast<Display*>(driver->getExposedVideoData().OpenGLLinux.X11Display);
+    if (!driver || !s.glDisplay || !NoErrorsSince(s.glDisplay, before)) {
+        DropDevice();
+        DestroyChild();
+        return false;
+    }
+    return true;
+}
+
+bool OpenSoftware(Window host) {
+    const int screen = DefaultScreen(s.x);
+    if (!CreateChild(host, DefaultVisual(s.x, screen), DefaultDepth(s.x, screen))) {
+        DestroyChild();
+        return false;
+    }
+    const unsigned long before = xErrors;
+    s.offscreen = XCreateSimpleWindow(s.x, s.child, 0, 0, 1, 1, 0, 0, 0);
+    s.gc = XCreateGC(s.x, s.child, 0, nullptr);
+    if (!NoErrorsSince(s.x, before)) {
+        DestroyChild();
+        return false;
+    }
+    s.device = irr::createDeviceEx(
+        CreationParameters(irr::video::EDT_BURNINGSVIDEO, s.offscreen, s.width, s.height));
+    if (!s.device || !s.device->getVideoDriver()) {
+        DropDevice();
+        DestroyChild();
+        return false;
+    }
+    s.device->getVideoDriver()->OnResize(irr::core::dimension2d<irr::u32>(s.width, s.height));
+    return true;
+}
+
+// The image a software frame is copied into, sized like the child.
+XImage* FrameImage() {
+    if (s.frame && s.frame->width == s.width && s.frame->height == s.height) return s.frame;
+    if (s.frame) {
+        XDestroyImage(s.frame);
+        s.frame = nullptr;
+    }
+    XImage* image = XCreateImage(s.x, s.visual, s.depth, ZPixmap, 0, nullptr, s.width, s.height,
+                                 32, 0);
+    if (!image) return nullptr;
+    // calloc, since XDestroyImage frees the data with free().
+    image->data = static_cast<char*>(std::calloc(image->bytes_per_line, image->height));
+    if (!image->data) {
+        XDestroyImage(image);
+        return nullptr;
+    }
+    return s.frame = image;
+}
+
+// One 8-bit colour component placed in the bits of an X visual's mask.
+unsigned long PlaceComponent(unsigned value, unsigned long mask) {
+    if (!mask) return 0;
+    int shift = 0;
+    while (!(mask >> shift & 1)) ++shift;
+    const unsigned long top = mask >> shift;
+    return ((value * top + 127) / 255) << shift;
+}
+
+void CopyPixels(irr::video::IImage* from, XImage* to) {
+    const auto size = from->getDimension();
+    const int width = std::min<int>(size.Width, to->width);
+    const int height = std::min<int>(size.Height, to->height);
+    const unsigned probe = 1;
+    const int hostOrder = *reinterpret_cast<const unsigned char*>(&probe) ? LSBFirst : MSBFirst;
+    const bool sameLayout = from->getColorFormat() == irr::video::ECF_A8R8G8B8 &&
+                            to->bits_per_pixel == 32 && to->byte_order == hostOrder &&
+                            to->red_mask == 0xff0000 && to->green_mask == 0xff00 &&
+                            to->blue_mask == 0xff;
+    if (sameLayout) {
+        const auto* source = static_cast<const char*>(from->lock());
+        for (int y = 0; y < height; ++y)
+            std::memcpy(to->data + y * to->bytes_per_line, source + y * from->getPitch(),
+                        width * 4);
+        from->unlock();
+        return;
+    }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const irr::video::SColor c = from->getPixel(x, y);
+            XPutPixel(to, x, y,
+                      PlaceComponent(c.getRed(), to->red_mask) |
+                          PlaceComponent(c.getGreen(), to->green_mask) |
+                          PlaceComponent(c.getBlue(), to->blue_mask));
+        }
+}
+
+void PresentSoftware() {
+    irr::video::IImage* shot = s.device->getVideoDriver()->createScreenShot();
+    if (!shot) return;
+    if (XImage* image = FrameImage()) {
+        CopyPixels(shot, image);
+        XPutImage(s.x, s.child, s.gc, image, 0, 0, 0, 0, image->width, image->height);
+        XSync(s.x, False);
+    }
+    shot->drop();
+}
+
+} // namespace
+
+irr::IrrlichtDevice* Open(int width, int height, Renderer renderer, unsigned long hostWindow) {
+    if (s.device || hostWindow == 0) return nullptr;
+    InstallXErrorHandler();
+    s = State{};
+    s.x = XOpenDisplay(nullptr);
+    if (!s.x) return nullptr;
+    const Window host = hostWindow;
+    XWindowAttributes attributes{};
+    const unsigned long before = xErrors;
+    const bool hostExists =
+        XGetWindowAttributes(s.x, host, &attributes) && NoErrorsSince(s.x, before);
+    s.width = std::max(1, width > 0 ? width : attributes.width);
+    s.height = std::max(1, height > 0 ? height : attributes.height);
+    const bool open = hostExists && ((renderer != Renderer::Software && OpenGl(host)) ||
+                                     OpenSoftware(host));
+    if (!open) {
+        XCloseDisplay(s.x);
+        s = State{};
+        return nullptr;
+    }
+    XMapWindow(s.x, s.child);
+    XSync(s.x, False);
+    return s.device;
+}
+
+irr::IrrlichtDevice* Device() { return s.device; }
+
+bool Resize(int width, int height) {
+    if (!s.device || width < 1 || height < 1) return false;
+    s.width = width;
+    s.height = height;
+    XResizeWindow(s.x, s.child, width, height);
+    XSync(s.x, False);
+    auto* driver = s.device->getVideoDriver();
+    driver->OnResize(irr::core::dimension2d<irr::u32>(width, height));
+    driver->setViewPort(irr::core::rect<irr::s32>(0, 0, width, height));
+    return true;
+}
+
+void Present() {
+    if (!s.device) return;
+    if (s.glDisplay)
+        XSync(s.glDisplay, False); // the swap has reached the server
+    else
+        PresentSoftware();
+}
+
+bool PointerPosition(int& x, int& y) {
+    if (!s.device) return false;
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned int buttons = 0;
+    if (!XQueryPointer(s.x, s.child, &root, &child, &rootX, &rootY, &windowX, &windowY, &buttons))
+        return false;
+    x = windowX;
+    y = windowY;
+    return true;
+}
+
+bool MovePointer(int x, int y) {
+    if (!s.device) return false;
+    XWarpPointer(s.x, None, s.child, 0, 0, 0, 0, x, y);
+    XSync(s.x, False);
+    return true;
+}
+
+void Close() {
+    if (!s.x) return;
+    DropDevice();
+    DestroyChild();
+    XCloseDisplay(s.x);
+    s = State{};
+}
+
+} // namespace nq::display

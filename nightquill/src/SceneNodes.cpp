@@ -1,0 +1,34 @@
+// The camera and the light.
+#include "Engine.h"
+#include "Export.h"
+#include "Nodes.h"
+
+// A camera looking along its own +Z axis, with a near plane close enough for
+// small meshes and a far plane beyond any zoom the preview allows.
+nq_handle nqCameraNode(nq_handle parent) {
+    auto* parentNode = nq::ParentNode(parent);
+    if (!parentNode) return 0;
+    auto* camera = nq::Scene()->addCameraSceneNode(parentNode, irr::core::vector3df(0, 0, 0),
+                                                   irr::core::vector3df(0, 0, 1), -1, false);
+    if (!camera) return 0;
+    camera->setNearValue(0.05f);
+    camera->setFarValue(20000.0f);
+    nq::AimCamera(camera);
+    return nq::AddNode(camera);
+}
+
+// A white directional light shining along its parent's +Z axis: made a child
+// of the camera, it lights whatever the camera looks at, from wherever the
+// camera is.
+nq_handle nqLightNode(nq_handle parent) {
+    auto* parentNode = nq::ParentNode(parent);
+    if (!parentNode) return 0;
+    auto* light = nq::Scene()->addLightSceneNode(parentNode);
+    if (!light) return 0;
+    light->setLightType(irr::video::ELT_DIRECTIONAL);
+    irr::video::SLight& data = light->getLightData();
+    data.AmbientColor = irr::video::SColorf(0.0f, 0.0f, 0.0f, 1.0f);
+    data.DiffuseColor = irr::video::SColorf(1.0f, 1.0f, 1.0f, 1.0f);
+    data.SpecularColor = irr::video::SColorf(1.0f, 1.0f, 1.0f, 1.0f);
+    return nq::AddNode(light);
+}

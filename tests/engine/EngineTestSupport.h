@@ -1,0 +1,64 @@
+// Helpers for the engine tests: a real X window to draw into and read back,
+// small mesh files, and a fixture that starts and finishes the engine.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Export.h"
+
+struct _XDisplay;
+
+namespace nqtest {
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Rgb& c);
+
+// A mapped top-level window on its own X connection, filled with a known
+// background colour, whose pixels can be read back.
+class TestWindow {
+public:
+    TestWindow(int width, int height, unsigned long background = 0xff00ff);
+    ~TestWindow();
+    TestWindow(const TestWindow&) = delete;
+    TestWindow& operator=(const TestWindow&) = delete;
+
+    bool Ok() const { return window_ != 0; }
+    nq_window Id() const { return static_cast<nq_window>(window_); }
+    // The colour of one pixel as the screen shows it now.
+    Rgb Pixel(int x, int y);
+    // The pointer position relative to this window.
+    bool Pointer(int& x, int& y);
+
+private:
+    ::_XDisplay* x_ = nullptr; // Xlib stays out of the tests' namespace
+    unsigned long window_ = 0;
+};
+
+// A 1 x 1 x 1 cube centred on the origin (text .x file), with outward normals.
+void WriteCubeX(const std::filesystem::path& file);
+// A 1 x 1 square in the plane z = 0 facing -Z (Wavefront .obj file).
+void WriteSquareObj(const std::filesystem::path& file);
+void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
+
+// Starts the engine for each test and finishes it afterwards; gives each test
+// a folder of its own for files.
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::filesystem::path dir;
+};
+
+// Packs like nqGetColor: (a << 24) | (r << 16) | (g << 8) | b.
+constexpr nq_color Argb(int a, int r, int g, int b) {
+    return static_cast<nq_color>((static_cast<uint32_t>(a) << 24) | (r << 16) | (g << 8) | b);
+}
+
+} // namespace nqtest
