@@ -7,6 +7,8 @@
 
 #include <libxml/xmlreader.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <string>
 

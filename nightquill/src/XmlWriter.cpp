@@ -30,7 +30,11 @@ constexpr char32_t kReplacement = 0xFFFD;
 std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& cp) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char b = byte(i);
-    std::size_t length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    std::size_t length = b < 0x80          ? 1
+                         : (b >> 5) == 6   ? 2
+                         : (b >> 4) == 14  ? 3
+                         : (b >> 3) == 30  ? 4
+                                           : 0;
     if (length == 0 || i + length > s.size()) return 0;
     static constexpr unsigned char kLead[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
     cp = b & kLead[length];

@@ -12,7 +12,8 @@
 
 namespace testing_support {
 
-RunResult RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& cwd) {
+RunResult RunProgram(const std::vector<std::string>& argv,
+                     const std::filesystem::path& cwd) {
     TempDir capture;
     const std::string outFile = capture / "out", errFile = capture / "err";
     pid_t pid = fork();

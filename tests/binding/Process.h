@@ -14,7 +14,8 @@ struct RunResult {
 };
 
 // Runs argv[0] with the arguments, in the folder `cwd`, and waits for it.
-RunResult RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& cwd = {});
+RunResult RunProgram(const std::vector<std::string>& argv,
+                     const std::filesystem::path& cwd = {});
 
 // A fresh folder under the system's temporary folder, removed with everything
 // in it when the object goes.

@@ -102,7 +102,8 @@ std::vector<NameEdit> DollarToAt(const DynamicSymbols& symbols) {
     return edits;
 }
 
-std::vector<NameEdit> Renames(const DynamicSymbols& symbols, const std::vector<std::string>& pairs) {
+std::vector<NameEdit> Renames(const DynamicSymbols& symbols,
+                              const std::vector<std::string>& pairs) {
     std::vector<NameEdit> edits;
     for (const std::string& pair : pairs) {
         std::size_t eq = pair.find('=');
