@@ -5,6 +5,7 @@
 #include "EditorApp.h"
 #include "EngineBinding.h"
 #include "Platform.h"
+#include "Resources.h"
 
 namespace harness {
 
@@ -71,6 +72,8 @@ void EnsureEditorStarted() {
     // As at the program's start, its own folder is the current directory, so
     // the default working folder is the bundle's media folder beside it.
     platform::ChangeDir(DistToolsDir());
+    // The toolbar's icon strip, registered as the program entry does.
+    gui::RegisterIncbin("toolbar.png", kToolbarPng, kToolbarPngSize);
     EditorApp::Init();
 }
 
