@@ -264,6 +264,18 @@ void PresentSoftware() {
     shot->drop();
 }
 
+// Some GL implementations (Mesa's software rasterisers, as under Xvfb) look
+// at the window's size again only after a buffer swap, so the first frame
+// after a resize would be drawn at the old size. Swapping once here, which
+// shows the last frame again, makes them take the new size now.
+void RefreshGlDrawableSize() {
+    Display* display = glXGetCurrentDisplay();
+    const GLXDrawable drawable = glXGetCurrentDrawable();
+    if (!display || !drawable) return;
+    glXSwapBuffers(display, drawable);
+    XSync(display, False);
+}
+
 } // namespace
 
 irr::IrrlichtDevice* Open(int width, int height, Renderer renderer, unsigned long hostWindow) {
@@ -299,6 +311,7 @@ bool Resize(int width, int height) {
     s.height = height;
     XResizeWindow(s.x, s.child, width, height);
     XSync(s.x, False);
+    if (s.glDisplay) RefreshGlDrawableSize();
     auto* driver = s.device->getVideoDriver();
     driver->OnResize(irr::core::dimension2d<irr::u32>(width, height));
     driver->setViewPort(irr::core::rect<irr::s32>(0, 0, width, height));
