@@ -1,7 +1,7 @@
 // A small program that binds the engine library the way the editor does (from
 // ../rovezezevo.zoz, relative to the current folder) and then makes the engine
 // calls named on its command line, one line of output per finished step:
-//   init | color | vertices | finish | unbound | xml FILE VALUE
+//   init | color | vertices | finish | unbound | wrappers | xml FILE VALUE
 #include <cstdio>
 #include <string>
 
@@ -72,6 +72,15 @@ int main(int argc, char** argv) {
     if (!EngineBinding::SlotFilled(EngineBinding::Export_##name)) Line(#name);
 #include "nightquill_ops.def"
 #undef NQ_OP
+        } else if (step == "wrappers") {
+            Line("[" + nqStringMid("zoë média", 1, 4) + "]");
+            Line("[" + nqStringFromFloat(2.5f) + "]");
+            Line(std::to_string(nqStringToFloat("1.25") * 4));
+            Line("[" + nqNodeGetName(0) + "] [" + nqNodeGetName(7) + "]");
+            nqDisplayCaption("Légende");
+            Line("[" + nqJoyName(0) + "]");
+            Line(std::to_string(nqTerrainNode("abc", 2, 0.5f, 1.5f, 2.5f, 9)));
+            Line(std::to_string(nqShaderRegister("a", "bb", 3, "cccc", "ddddd", 6, 7)));
         } else if (step == "xml" && i + 2 < argc) {
             XmlRoundTrip(argv[i + 1], argv[i + 2]);
             i += 2;

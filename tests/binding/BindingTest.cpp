@@ -27,6 +27,12 @@ public:
                            dir_ / "rovezezevo.zoz"});
         ASSERT_EQ(r.status, 0) << r.err;
     }
+    // A library of our own, given its decorated names as the engine is.
+    void InstallEngineBuiltFrom(const std::string& library) {
+        RunResult r = RunProgram(
+            {NQ_ELFRENAME, "--dollar-to-at", library, dir_ / "rovezezevo.zoz"});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
     RunResult Probe(std::vector<std::string> steps) const {
         steps.insert(steps.begin(), dir_ / "tools/nq_binding_probe");
         return RunProgram(steps, dir_ / "tools");
@@ -71,6 +77,23 @@ TEST(Binding, EndsTheProcessOnlyWhenAMissingOperationIsCalled) {
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.status == 255 ? kFatal : "");
     }
+}
+
+// Each shape of text wrapper against a stand-in engine whose results echo
+// their arguments: texts pass as their UTF-8 bytes in every position, floats
+// stay floats, a null text comes back as "", and a dropped result still calls.
+TEST(Binding, TextWrappersPassEveryArgumentInItsPlace) {
+    Bundle bundle;
+    bundle.InstallEngineBuiltFrom(NQ_TEXT_ENGINE);
+    RunResult r = bundle.Probe({"wrappers"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "[zoë]\n"
+                     "[2.50]\n"
+                     "5.000000\n"
+                     "[] [node]\n"
+                     "[Légende]\n"
+                     "926573\n"
+                     "7654321\n");
 }
 
 TEST(Binding, Utf8PathAndSpecialCharactersRoundTripThroughTheXmlWriterAndReader) {
