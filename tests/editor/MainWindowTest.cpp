@@ -68,11 +68,12 @@ void ExpectLines(gui::Gadget menu, const std::vector<MenuLine>& expected) {
 
 } // namespace
 
-TEST(MainWindow, StartsWithItsMenusToolbarAndReadyStatus) {
+// The status text "Ready" is checked on a window of its own below: other
+// tests sharing this editor change the status bar.
+TEST(MainWindow, StartsWithItsMenusAndToolbar) {
     harness::EnsureEditorStarted();
     EXPECT_EQ(gui::AppTitle(), EditorApp::kAppTitle);
     EXPECT_FALSE(gui::GadgetHidden(MW::mainWindow));
-    EXPECT_EQ(gui::StatusText(MW::mainWindow), "Ready");
     EXPECT_EQ(gui::KindOf(MW::frameTimer), gui::GadgetKind::Timer);
 
     std::vector<MenuLine> titles = Lines(gui::WindowMenu(MW::mainWindow));
@@ -135,7 +136,7 @@ TEST(MainWindow, CentredClientAreaAndLayoutFollowingTheWindow) {
 
 // A second main window built from other settings, taken down again before the
 // shared editor's own window and its state are put back.
-TEST(MainWindow, HiddenToolbarAndInvertedMouseFromTheSettings) {
+TEST(MainWindow, HiddenToolbarInvertedMouseAndReadyStatus) {
     harness::EnsureEditorStarted();
     const auto saved = std::vector<gui::Gadget>{
         MW::mainWindow,   MW::invertMouseItem, MW::toolbarItem, MW::toolbar,
