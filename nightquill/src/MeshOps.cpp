@@ -1,69 +1,67 @@
 // Meshes: loading, vertex colours, mesh nodes.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "Engine.h"
 #include "Export.h"
 #include "Handles.h"
 #include "IrrRef.h"
+#include "MeshData.h"
 #include "Nodes.h"
 
 namespace nq {
 namespace {
 
-// A loaded mesh: a static copy of the file's first frame, owned by the
-// engine alone (not Irrlicht's mesh cache), without textures.
-HandleTable<IrrRef<irr::scene::SMesh>>& Meshes() {
-    static HandleTable<IrrRef<irr::scene::SMesh>> meshes;
+HandleTable<MeshData>& Meshes() {
+    static HandleTable<MeshData> meshes;
     return meshes;
 }
 
-irr::scene::SMesh* FindMesh(nq_handle mesh) {
-    auto* found = mesh ? Meshes().Find(mesh) : nullptr;
-    return found ? found->Get() : nullptr;
-}
+MeshData* FindMesh(nq_handle mesh) { return mesh ? Meshes().Find(mesh) : nullptr; }
 
-bool IsReadableFile(const char* path) {
-    struct stat info {};
-    return path && *path && stat(path, &info) == 0 && S_ISREG(info.st_mode) &&
-           access(path, R_OK) == 0;
-}
-
-// The textures a mesh file names are left out: they belong to the driver's
-// texture cache (of a device that may be replaced), and the preview draws
-// the mesh with a material of its own.
-void DropTextures(irr::scene::IMesh* mesh) {
-    for (irr::u32 b = 0; b < mesh->getMeshBufferCount(); ++b) {
-        irr::video::SMaterial& material = mesh->getMeshBuffer(b)->getMaterial();
-        for (irr::u32 layer = 0; layer < irr::video::MATERIAL_MAX_TEXTURES; ++layer)
-            material.setTexture(layer, nullptr);
+// Buffers of up to 65535 vertices use 16-bit indices, larger ones 32-bit.
+irr::scene::IMeshBuffer* BuildBuffer(const MeshBufferData& data) {
+    if (data.vertices.size() <= 0xffff) {
+        auto* buffer = new irr::scene::SMeshBufferTangents();
+        buffer->Vertices.reallocate(data.vertices.size());
+        for (const auto& v : data.vertices) buffer->Vertices.push_back(v);
+        buffer->Indices.reallocate(data.indices.size());
+        for (irr::u32 i : data.indices) buffer->Indices.push_back(static_cast<irr::u16>(i));
+        return buffer;
     }
+    auto* buffer =
+        new irr::scene::CDynamicMeshBuffer(irr::video::EVT_TANGENTS, irr::video::EIT_32BIT);
+    buffer->getVertexBuffer().reallocate(data.vertices.size());
+    for (const auto& v : data.vertices) buffer->getVertexBuffer().push_back(v);
+    buffer->getIndexBuffer().reallocate(data.indices.size());
+    for (irr::u32 i : data.indices) buffer->getIndexBuffer().push_back(i);
+    return buffer;
 }
 
 } // namespace
+
+irr::scene::SMesh* BuildMesh(const MeshData& data) {
+    auto* scene = Scene();
+    if (!scene || data.empty()) return nullptr;
+    auto* mesh = new irr::scene::SMesh();
+    for (const MeshBufferData& part : data) {
+        irr::scene::IMeshBuffer* buffer = BuildBuffer(part);
+        scene->getMeshManipulator()->recalculateTangents(buffer, false, true, false);
+        buffer->recalculateBoundingBox();
+        mesh->addMeshBuffer(buffer);
+        buffer->drop();
+    }
+    mesh->recalculateBoundingBox();
+    return mesh;
+}
 
 void ClearMeshes() { Meshes().Clear(); }
 
 } // namespace nq
 
 // 0 for a path that is not a readable file, or a file no mesh loader reads
-// or that holds no geometry.
+// or that holds no triangles.
 nq_handle nqMeshLoad(const char* file) {
-    auto* scene = nq::Scene();
-    if (!scene || !nq::IsReadableFile(file)) return 0;
-    irr::scene::IAnimatedMesh* animated = scene->getMesh(file);
-    if (!animated) return 0;
-    irr::scene::IMesh* frame = animated->getMeshBufferCount() || animated->getFrameCount()
-                                   ? animated->getMesh(0)
-                                   : nullptr;
-    irr::scene::SMesh* copy = frame ? scene->getMeshManipulator()->createMeshCopy(frame) : nullptr;
-    // Loaded afresh every time; the cache would keep every mesh until the end.
-    scene->getMeshCache()->removeMesh(animated);
-    auto owned = nq::IrrRef<irr::scene::SMesh>::Adopt(copy);
-    if (!owned || owned->getMeshBufferCount() == 0) return 0;
-    nq::DropTextures(copy);
-    copy->recalculateBoundingBox();
-    return nq::Meshes().Add(std::move(owned));
+    nq::MeshData mesh;
+    if (!nq::ReadMeshFile(file, mesh)) return 0;
+    return nq::Meshes().Add(std::move(mesh));
 }
 
 int nqMeshFree(nq_handle mesh) { return nq::Meshes().Remove(mesh) ? 1 : 0; }
@@ -71,11 +69,11 @@ int nqMeshFree(nq_handle mesh) { return nq::Meshes().Remove(mesh) ? 1 : 0; }
 // Gives every vertex the colour, alpha included. Nodes made from the mesh
 // before keep their colours.
 int nqMeshVerticesColor(nq_handle mesh, nq_color color, int /*mode*/) {
-    auto* m = nq::FindMesh(mesh);
-    auto* scene = nq::Scene();
-    if (!m || !scene) return 0;
-    scene->getMeshManipulator()->setVertexColors(m, irr::video::SColor(static_cast<irr::u32>(color)));
-    m->setDirty(irr::scene::EBT_VERTEX);
+    nq::MeshData* m = nq::FindMesh(mesh);
+    if (!m) return 0;
+    const irr::video::SColor c(static_cast<irr::u32>(color));
+    for (auto& buffer : *m)
+        for (auto& v : buffer.vertices) v.Color = c;
     return 1;
 }
 
@@ -83,12 +81,10 @@ int nqMeshVerticesColor(nq_handle mesh, nq_color color, int /*mode*/) {
 // parallax map materials can be put on it. The node holds its own copy: it
 // stays valid after nqMeshFree.
 nq_handle nqMeshNode(nq_handle mesh, nq_handle parent, int /*a*/, int /*b*/) {
-    auto* m = nq::FindMesh(mesh);
+    const nq::MeshData* m = nq::FindMesh(mesh);
     auto* parentNode = nq::ParentNode(parent);
     if (!m || !parentNode) return 0;
-    auto* scene = nq::Scene();
-    auto tangents =
-        nq::IrrRef<irr::scene::IMesh>::Adopt(scene->getMeshManipulator()->createMeshWithTangents(m));
-    if (!tangents) return 0;
-    return nq::AddNode(scene->addMeshSceneNode(tangents.Get(), parentNode));
+    auto built = nq::IrrRef<irr::scene::SMesh>::Adopt(nq::BuildMesh(*m));
+    if (!built) return 0;
+    return nq::AddNode(nq::Scene()->addMeshSceneNode(built.Get(), parentNode));
 }

@@ -15,7 +15,8 @@ struct RendererCase {
     int sign;  // -1: negative sizes, the software renderer
     int flags; // NQ_DRIVER_OPENGL or 0
     // Whether lit vertices take their vertex colour: OpenGL's colour
-    // material does, Burning's Video lights with the material's colours only.
+    // material does; Burning's Video lights with the material's colours only
+    // (white here).
     bool litVertexColours;
 };
 
@@ -49,9 +50,10 @@ protected:
         EXPECT_EQ(window.Pixel(1, 1), blueRgb);
         EXPECT_EQ(window.Pixel(width - 2, height - 2), blueRgb);
         const Rgb centre = window.Pixel(width / 2, height / 2);
-        EXPECT_GT(centre.r, 100) << centre;
-        EXPECT_LT(centre.b, 230) << centre;
-        if (GetParam().litVertexColours) EXPECT_GT(centre.r, centre.g + 40) << centre;
+        EXPECT_GT(centre.r, 100) << centre; // lit, and not the blue background
+        if (GetParam().litVertexColours) {
+            EXPECT_GT(centre.r, centre.g + 40) << centre;
+        }
         EXPECT_EQ(window.Pixel(width + 2, height + 2), hostColour);
     }
     nq_handle camera = 0;

@@ -1,0 +1,28 @@
+// Meshes as the engine keeps them: plain triangle lists, read from a file in
+// a child process so that a malformed file cannot harm the engine.
+#pragma once
+
+#include <irrlicht.h>
+
+#include <vector>
+
+namespace nq {
+
+struct MeshBufferData {
+    std::vector<irr::video::S3DVertexTangents> vertices;
+    std::vector<irr::u32> indices; // triangle list, each index below vertices.size()
+};
+
+using MeshData = std::vector<MeshBufferData>;
+
+// The first frame of the mesh file's triangle lists, without materials.
+// Irrlicht's loaders run in a child process, since some of them crash or
+// run out of memory on malformed files; false when the file cannot be read
+// as a mesh or holds no triangles.
+bool ReadMeshFile(const char* path, MeshData& mesh);
+
+// A new Irrlicht mesh of the data, with tangents, so that normal and parallax
+// map materials work on it; nullptr when it holds nothing.
+irr::scene::SMesh* BuildMesh(const MeshData& mesh);
+
+} // namespace nq
