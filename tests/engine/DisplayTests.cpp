@@ -1,6 +1,8 @@
 // The display in each renderer: a lit mesh drawn into a real X window over
 // the background colour, following the display's size as it grows and
 // shrinks.
+#include <memory>
+
 #include "EngineTestSupport.h"
 
 namespace nqtest {
@@ -20,6 +22,8 @@ struct RendererCase {
     bool litVertexColours;
 };
 
+std::ostream& operator<<(std::ostream& out, const RendererCase& c) { return out << c.name; }
+
 class RendererTest : public EngineTest, public ::testing::WithParamInterface<RendererCase> {
 protected:
     // The editor's sequence: camera with a light, mesh coloured, node made,
@@ -28,21 +32,12 @@ protected:
         camera = nqCameraNode(0);
         ASSERT_NE(camera, 0);
         ASSERT_NE(nqLightNode(camera), 0);
-        WriteCubeX(dir / "cube.x");
-        const nq_handle mesh = nqMeshLoad((dir / "cube.x").c_str());
-        ASSERT_NE(mesh, 0);
-        nqMeshVerticesColor(mesh, Argb(128, 255, 64, 64), 1);
-        ASSERT_NE(nqMeshNode(mesh, 0, 0, 0), 0);
-        nqMeshFree(mesh);
+        ASSERT_NE(AddCube(dir, Argb(128, 255, 64, 64)), 0);
         nqSceneAmbient(Argb(255, 0, 0, 0));
         nqNodePosition(camera, 0, 0, 0);
         nqNodeMove(camera, 0, 0, -4);
     }
-    void Frame() {
-        nqSceneBegin(3, blue);
-        nqSceneRender(camera);
-        nqSceneEnd();
-    }
+    void Frame() { DrawFrame(camera, blue); }
     // The lit cube is in the middle, the background in the corners, and the
     // host window's own colour beyond the display.
     void ExpectPicture(TestWindow& window, int width, int height) {
@@ -83,6 +78,75 @@ INSTANTIATE_TEST_SUITE_P(Renderers, RendererTest,
                                            RendererCase{"Software", -1, 0, false},
                                            RendererCase{"Default", 1, 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EngineTest, DisplayOpensOnceAndOnlyInAUsableWindow) {
+    TestWindow window(400, 300);
+    ASSERT_TRUE(window.Ok());
+    EXPECT_EQ(nqDisplayOpen(320, 240, 32, 0, 0), 0);
+    EXPECT_EQ(nqDisplayOpen(320, 240, 32, 0, 0x1ffffff0), 0); // no such window
+    EXPECT_EQ(nqDisplayOpen(-320, -240, 32, 0, 0x1ffffff0), 0);
+    EXPECT_EQ(nqDisplayOpen(100000, 240, 32, 0, window.Id()), 0);
+    ASSERT_EQ(nqDisplayOpen(320, 240, 32, 0, window.Id()), 1);
+    EXPECT_EQ(nqDisplayOpen(320, 240, 32, 0, window.Id()), 0);
+    EXPECT_EQ(nqDisplayResize(0, 240), 0);
+    EXPECT_EQ(nqDisplayResize(-5, -5), 0);
+    EXPECT_EQ(nqDisplayResize(100000, 100), 0);
+}
+
+TEST_F(EngineTest, PointerIsReadAndMovedInDisplayPixels) {
+    TestWindow window(400, 300);
+    ASSERT_EQ(nqDisplayOpen(320, 240, 32, 0, window.Id()), 1);
+    for (const auto& [x, y] : {std::pair{50, 60}, std::pair{319, 239}, std::pair{0, 0}}) {
+        ASSERT_EQ(nqMousePosition(x, y), 1);
+        EXPECT_EQ(nqMouseX(), x);
+        EXPECT_EQ(nqMouseY(), y);
+        int hostX = -1, hostY = -1;
+        ASSERT_TRUE(window.Pointer(hostX, hostY));
+        EXPECT_EQ(hostX, x); // the display sits at the host window's origin
+        EXPECT_EQ(hostY, y);
+    }
+}
+
+// The editor frees its window before it finishes the engine: drawing,
+// resizing and finishing after the host window has gone do no harm.
+TEST_F(EngineTest, HostWindowGoingFirstDoesNoHarm) {
+    for (const int sign : {1, -1}) {
+        SCOPED_TRACE(sign);
+        auto window = std::make_unique<TestWindow>(200, 150);
+        ASSERT_EQ(nqDisplayOpen(sign * 200, sign * 150, 32, 0, window->Id()), 1);
+        const nq_handle camera = nqCameraNode(0);
+        ASSERT_NE(AddCube(dir, Argb(255, 255, 255, 255)), 0);
+        DrawFrame(camera, blue);
+        window.reset();
+        DrawFrame(camera, blue);
+        nqDisplayResize(300, 200);
+        DrawFrame(camera, blue);
+        nqMousePosition(10, 10);
+        nqMouseX();
+        EXPECT_EQ(nqLibFinish(), 1);
+        EXPECT_EQ(nqLibInit(), 1);
+    }
+}
+
+// The engine starts again after finishing, as often as asked, and starting
+// twice is harmless.
+TEST_F(EngineTest, StartsAgainAfterFinishing) {
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(nqLibInit(), 1);
+        TestWindow window(200, 150);
+        ASSERT_EQ(nqDisplayOpen(200, 150, 32, 0, window.Id()), 1);
+        const nq_handle camera = nqCameraNode(0);
+        nqLightNode(camera);
+        ASSERT_NE(AddCube(dir, Argb(255, 255, 255, 255)), 0);
+        nqNodeMove(camera, 0, 0, -3);
+        DrawFrame(camera, blue);
+        EXPECT_EQ(window.Pixel(1, 1), blueRgb);
+        EXPECT_NE(window.Pixel(100, 75), blueRgb);
+        EXPECT_EQ(nqLibFinish(), 1);
+        EXPECT_EQ(nqSceneRender(camera), 0);
+    }
+}
 
 } // namespace
 } // namespace nqtest

@@ -117,6 +117,21 @@ void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
     out << bytes;
 }
 
+nq_handle AddCube(const std::filesystem::path& dir, nq_color vertexColour) {
+    WriteCubeX(dir / "cube.x");
+    const nq_handle mesh = nqMeshLoad((dir / "cube.x").c_str());
+    nqMeshVerticesColor(mesh, vertexColour, 1);
+    const nq_handle node = nqMeshNode(mesh, 0, 0, 0);
+    nqMeshFree(mesh);
+    return node;
+}
+
+void DrawFrame(nq_handle camera, nq_color background) {
+    nqSceneBegin(3, background);
+    nqSceneRender(camera);
+    nqSceneEnd();
+}
+
 namespace {
 
 // Xvfb resets itself when its last client goes, and refuses connections

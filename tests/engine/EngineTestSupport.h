@@ -47,6 +47,12 @@ void WriteCubeX(const std::filesystem::path& file);
 void WriteSquareObj(const std::filesystem::path& file);
 void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
 
+// The editor's way to show a mesh: load, colour every vertex, make a node,
+// free the mesh. Writes the cube file into dir; returns the node.
+nq_handle AddCube(const std::filesystem::path& dir, nq_color vertexColour);
+// One frame through the camera over the background colour.
+void DrawFrame(nq_handle camera, nq_color background);
+
 // Starts the engine for each test and finishes it afterwards; gives each test
 // a folder of its own for files.
 class EngineTest : public ::testing::Test {

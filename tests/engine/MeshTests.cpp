@@ -60,5 +60,26 @@ TEST_F(EngineTest, WhatIsNotAMeshLoadsAsNothing) {
     EXPECT_EQ(nqMeshLoad(nullptr), 0);
 }
 
+// Meshes read before a display opens are shown in it; nodes made before
+// belonged to the windowless device and are gone.
+TEST_F(EngineTest, MeshesLoadedBeforeTheDisplayOpensShowInIt) {
+    WriteCubeX(dir / "cube.x");
+    const nq_handle mesh = nqMeshLoad((dir / "cube.x").c_str());
+    ASSERT_NE(mesh, 0);
+    const nq_handle early = nqMeshNode(mesh, 0, 0, 0);
+    ASSERT_NE(early, 0);
+
+    TestWindow window(200, 150);
+    ASSERT_EQ(nqDisplayOpen(200, 150, 32, 0, window.Id()), 1);
+    EXPECT_EQ(nqNodeFree(early), 0);
+    const nq_handle camera = nqCameraNode(0);
+    nqLightNode(camera);
+    ASSERT_NE(nqMeshNode(mesh, 0, 0, 0), 0);
+    nqNodeMove(camera, 0, 0, -3);
+    DrawFrame(camera, Argb(255, 0, 0, 255));
+    EXPECT_EQ(window.Pixel(1, 1), (Rgb{0, 0, 255}));
+    EXPECT_NE(window.Pixel(100, 75), (Rgb{0, 0, 255}));
+}
+
 } // namespace
 } // namespace nqtest

@@ -21,10 +21,35 @@ TEST_F(EngineTest, PitchAndYawReadBackExactlyAsRotated) {
     }
 }
 
+// Freeing a node takes it out of the picture, and its children with it.
+TEST_F(EngineTest, FreedNodesLeaveThePictureWithTheirChildren) {
+    TestWindow window(200, 150);
+    ASSERT_EQ(nqDisplayOpen(200, 150, 32, 0, window.Id()), 1);
+    const nq_handle holder = nqNodeEmpty(0);
+    const nq_handle camera = nqCameraNode(holder);
+    const nq_handle light = nqLightNode(camera);
+    const nq_handle cube = AddCube(dir, Argb(255, 255, 255, 255));
+    nqNodeMove(holder, 0, 0, -3);
+    DrawFrame(camera, blue);
+    EXPECT_NE(window.Pixel(100, 75), blueRgb);
+
+    EXPECT_EQ(nqNodeFree(cube), 1);
+    DrawFrame(camera, blue);
+    EXPECT_EQ(window.Pixel(100, 75), blueRgb);
+
+    EXPECT_EQ(nqNodeFree(holder), 1);
+    for (const nq_handle gone : {holder, camera, light, cube}) {
+        EXPECT_EQ(nqNodeRotate(gone, 1, 2, 3), 0);
+        EXPECT_EQ(nqNodeFree(gone), 0);
+    }
+}
+
 struct OrbitRenderer {
     const char* name;
     int sign;
 };
+
+std::ostream& operator<<(std::ostream& out, const OrbitRenderer& r) { return out << r.name; }
 
 // A camera orbiting a cube at the origin, with a light made as its child;
 // nothing lights the scene but that light.
@@ -37,11 +62,7 @@ protected:
         ASSERT_EQ(nqDisplayOpen(sign * 320, sign * 240, 32, 0, window.Id()), 1);
         camera = nqCameraNode(0);
         nqLightNode(camera);
-        WriteCubeX(dir / "cube.x");
-        const nq_handle mesh = nqMeshLoad((dir / "cube.x").c_str());
-        nqMeshVerticesColor(mesh, Argb(128, 255, 255, 255), 1);
-        nqMeshNode(mesh, 0, 0, 0);
-        nqMeshFree(mesh);
+        ASSERT_NE(AddCube(dir, Argb(128, 255, 255, 255)), 0);
         nqSceneAmbient(Argb(255, 0, 0, 0));
     }
     // Puts the camera at the origin, turns it and backs it off by zoom.
@@ -49,9 +70,7 @@ protected:
         nqNodePosition(camera, 0, 0, 0);
         nqNodeRotate(camera, pitch, yaw, 0);
         nqNodeMove(camera, 0, 0, -zoom);
-        nqSceneBegin(3, blue);
-        nqSceneRender(camera);
-        nqSceneEnd();
+        DrawFrame(camera, blue);
     }
     // The number of pixels that are not background along the row or column
     // through the centre.
