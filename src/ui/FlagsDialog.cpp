@@ -22,7 +22,8 @@ int RequestMaterialFlags() {
         // Only the boxed bits survive Ok; bits above them are dropped.
         result = 0;
         for (int i = 0; i < MaterialData::kFlagCount; ++i)
-            if (gui::ButtonState(boxes[i])) result |= 1 << i;
+            if (gui::ButtonState(boxes[i]))
+                result |= 1 << i;
     }
 
     ModalLoop::CloseToolDialog(window);

@@ -27,33 +27,43 @@ constexpr std::array<int, 8> kToolbarTags = {
     CmdNewMaterial, CmdOpenMaterial, CmdSaveMaterial, 0, CmdOptions, 0, CmdIndex, CmdAbout,
 };
 
-void SetStatus(const std::string& text) { gui::SetStatusText(mainWindow, text); }
+void SetStatus(const std::string& text) {
+    gui::SetStatusText(mainWindow, text);
+}
 
-void PostCommand(int id, int data) { gui::PostEvent(gui::Event{id, 0, data, 0, 0, {}}); }
+void PostCommand(int id, int data) {
+    gui::PostEvent(gui::Event{id, 0, data, 0, 0, {}});
+}
 
-int Flipped(int value) { return value == 0 ? 1 : 0; }
+int Flipped(int value) {
+    return value == 0 ? 1 : 0;
+}
 
 // Where the open and save requesters start: the materials folder for an
 // untitled material, otherwise the current file (its folder and its name).
 std::string MaterialRequesterStart() {
-    if (!MaterialView::currentFile.empty()) return MaterialView::currentFile;
+    if (!MaterialView::currentFile.empty())
+        return MaterialView::currentFile;
     return EditorSettings::path + EditorSettings::materials_path;
 }
 
 void OnMouseDown(int button) {
-    if (button == 2) orbitMode = Flipped(orbitMode);
+    if (button == 2)
+        orbitMode = Flipped(orbitMode);
     gui::SetPointer(orbitMode == 1 ? gui::PointerCross : gui::PointerDefault);
 }
 
 void OnMouseWheel(int notches) {
     EditorSettings::zoom -= notches;
-    if (EditorSettings::zoom < 0) EditorSettings::zoom = 0;
+    if (EditorSettings::zoom < 0)
+        EditorSettings::zoom = 0;
 }
 
 void OpenCommand() {
     std::string file =
         gui::RequestFile("Open material", kMaterialFilter, false, MaterialRequesterStart());
-    if (file.empty() || platform::FileType(file) != 1) return;
+    if (file.empty() || platform::FileType(file) != 1)
+        return;
     if (MaterialView::OpenMaterial(PathText::ForwardSlashes(file)))
         SetStatus("Material loaded");
     else
@@ -78,8 +88,10 @@ void SaveCommand() {
 void SaveAsCommand() {
     std::string file =
         gui::RequestFile("Save material", kMaterialFilter, true, MaterialRequesterStart());
-    if (file.empty()) return;
-    if (platform::ExtractExt(file).empty()) file += ".mat";
+    if (file.empty())
+        return;
+    if (platform::ExtractExt(file).empty())
+        file += ".mat";
     SaveTo(PathText::ForwardSlashes(file));
 }
 
@@ -158,8 +170,10 @@ void OnMenuAction(int tag) {
 }
 
 void OnToolbarItem(int index) {
-    if (index < 0 || index >= static_cast<int>(kToolbarTags.size())) return;
-    if (kToolbarTags[index] != 0) PostCommand(gui::MenuAction, kToolbarTags[index]);
+    if (index < 0 || index >= static_cast<int>(kToolbarTags.size()))
+        return;
+    if (kToolbarTags[index] != 0)
+        PostCommand(gui::MenuAction, kToolbarTags[index]);
 }
 
 // Cancelling removes the layer's texture; a file inside the working folder
@@ -171,28 +185,32 @@ void AskTexture(int layer) {
         MaterialData::textureFiles[layer].clear();
         return;
     }
-    if (platform::FileType(file) != 1) return;
+    if (platform::FileType(file) != 1)
+        return;
     MaterialData::textureFiles[layer] =
         PathText::RelativeTo(PathText::ForwardSlashes(file), folder);
 }
 
 // The chosen colour always has alpha 255; a cancel keeps the colour.
 void AskColor(nq_color& color) {
-    if (!gui::RequestColor(nqGetRed(color), nqGetGreen(color), nqGetBlue(color))) return;
+    if (!gui::RequestColor(nqGetRed(color), nqGetGreen(color), nqGetBlue(color)))
+        return;
     color = nqGetColor(255, gui::RequestedRed(), gui::RequestedGreen(), gui::RequestedBlue());
 }
 
 // An empty answer (or a closed dialog) keeps the value.
 void AskNumber(const char* prompt, float& value) {
     std::string answer = RequestText(prompt, FloatText(value), mainWindow);
-    if (!answer.empty()) value = ReadFloat(answer);
+    if (!answer.empty())
+        value = ReadFloat(answer);
 }
 
 void OnSummaryLine(int index) {
     switch (index) {
     case 0: {
         std::string answer = RequestText("Name:", MaterialData::name, mainWindow);
-        if (!answer.empty()) MaterialData::name = answer;
+        if (!answer.empty())
+            MaterialData::name = answer;
         break;
     }
     case 1:
@@ -244,13 +262,15 @@ int HandleEvent() {
         break;
     case gui::WindowClose:
         // The quit question runs when the main loop takes the posted event.
-        if (source != 0 && source == mainWindow) PostCommand(gui::AppTerminate, 0);
+        if (source != 0 && source == mainWindow)
+            PostCommand(gui::AppTerminate, 0);
         break;
     case gui::MenuAction:
         OnMenuAction(data);
         break;
     case gui::GadgetAction:
-        if (source == 0) break;
+        if (source == 0)
+            break;
         if (source == toolbar)
             OnToolbarItem(data);
         else if (source == summaryList)

@@ -10,8 +10,7 @@ gui::Gadget CreateToolDialog(const std::string& title, int clientWidth, int clie
     // Integer halves truncate toward zero, as C++ division does.
     int left = gui::GadgetX(owner) + gui::GadgetWidth(owner) / 2 - clientWidth / 2;
     int top = gui::GadgetY(owner) + gui::GadgetHeight(owner) / 2 - clientHeight / 2;
-    return gui::CreateWindow(title, left, top, clientWidth, clientHeight, owner,
-                             kToolDialogStyle);
+    return gui::CreateWindow(title, left, top, clientWidth, clientHeight, owner, kToolDialogStyle);
 }
 
 gui::Gadget CreateOkButton(gui::Gadget window) {
@@ -26,10 +25,14 @@ bool Run(gui::Gadget window, gui::Gadget okButton, bool previewTicks,
         gui::WaitEvent();
         int id = gui::EventID();
         gui::Gadget source = gui::EventSource();
-        if (id == gui::GadgetAction && source == okButton) return true;
-        if (id == gui::WindowClose && source == window) return false;
-        if (id == gui::TimerTick && previewTicks) MaterialView::Update();
-        if (onEvent) onEvent();
+        if (id == gui::GadgetAction && source == okButton)
+            return true;
+        if (id == gui::WindowClose && source == window)
+            return false;
+        if (id == gui::TimerTick && previewTicks)
+            MaterialView::Update();
+        if (onEvent)
+            onEvent();
     }
 }
 

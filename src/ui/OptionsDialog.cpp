@@ -74,10 +74,10 @@ ColorRow MakeColorRow(gui::Gadget page, const char* caption, int y, nq_color col
 void BuildGeneralPage(OptionsDialog& d) {
     gui::Gadget page = d.pages[0];
     d.path = MakeFolderRow(page, "Path:", 4, EditorSettings::path, "Working folder:");
-    d.materials = MakeFolderRow(page, "Materials:", 26, EditorSettings::materials_path,
-                                "Materials folder:");
-    d.particles = MakeFolderRow(page, "Particles:", 48, EditorSettings::particles_path,
-                                "Particles folder:");
+    d.materials =
+        MakeFolderRow(page, "Materials:", 26, EditorSettings::materials_path, "Materials folder:");
+    d.particles =
+        MakeFolderRow(page, "Particles:", 48, EditorSettings::particles_path, "Particles folder:");
     d.toolbarBox = gui::CreateButton("View toolbar", 4, 76, 100, 20, page, gui::ButtonCheckBox);
     gui::SetButtonState(d.toolbarBox, EditorSettings::view_toolbar != 0);
 }
@@ -90,11 +90,11 @@ void BuildRendererPage(OptionsDialog& d) {
     int selected = -1;
     for (int i = 0; i < static_cast<int>(kRenderers.size()); ++i) {
         gui::AddGadgetItem(d.rendererCombo, kRenderers[i]);
-        if (EditorSettings::renderer == kRenderers[i]) selected = i;
+        if (EditorSettings::renderer == kRenderers[i])
+            selected = i;
     }
     gui::SelectGadgetItem(d.rendererCombo, selected);
-    d.background =
-        MakeColorRow(page, "Background color:", 30, EditorSettings::background_color);
+    d.background = MakeColorRow(page, "Background color:", 30, EditorSettings::background_color);
     d.ambient = MakeColorRow(page, "Ambient light:", 54, EditorSettings::ambient_light);
     d.invertBox = gui::CreateButton("Invert mouse", 4, 78, 100, 20, page, gui::ButtonCheckBox);
     gui::SetButtonState(d.invertBox, EditorSettings::invert_mouse != 0);
@@ -104,17 +104,18 @@ void BuildRendererPage(OptionsDialog& d) {
 // materials or particles folder is made relative to the Path field's text.
 void AskFolder(const FolderRow& row, const FolderRow* relativeTo) {
     std::string answer = gui::RequestDir(row.requesterTitle, gui::GadgetText(row.field));
-    if (answer.empty()) return;
+    if (answer.empty())
+        return;
     std::string folder = PathText::FolderText(answer);
-    if (relativeTo) folder = PathText::RelativeTo(folder, gui::GadgetText(relativeTo->field));
+    if (relativeTo)
+        folder = PathText::RelativeTo(folder, gui::GadgetText(relativeTo->field));
     gui::SetGadgetText(row.field, folder);
 }
 
 void AskColor(ColorRow& row) {
     if (!gui::RequestColor(nqGetRed(row.color), nqGetGreen(row.color), nqGetBlue(row.color)))
         return;
-    row.color =
-        nqGetColor(255, gui::RequestedRed(), gui::RequestedGreen(), gui::RequestedBlue());
+    row.color = nqGetColor(255, gui::RequestedRed(), gui::RequestedGreen(), gui::RequestedBlue());
     ShowSwatch(row);
 }
 
@@ -131,18 +132,28 @@ void ShowSelectedPage(const OptionsDialog& d) {
 
 // The built-in gadgets' reaction to the current event.
 void HandleOptionsEvent(OptionsDialog& d) {
-    if (gui::EventID() != gui::GadgetAction) return;
+    if (gui::EventID() != gui::GadgetAction)
+        return;
     gui::Gadget source = gui::EventSource();
-    if (source == 0) return;
-    if (source == d.tabber) ShowSelectedPage(d);
-    else if (source == d.path.button) AskFolder(d.path, nullptr);
-    else if (source == d.materials.button) AskFolder(d.materials, &d.path);
-    else if (source == d.particles.button) AskFolder(d.particles, &d.path);
-    else if (source == d.background.button) AskColor(d.background);
-    else if (source == d.ambient.button) AskColor(d.ambient);
+    if (source == 0)
+        return;
+    if (source == d.tabber)
+        ShowSelectedPage(d);
+    else if (source == d.path.button)
+        AskFolder(d.path, nullptr);
+    else if (source == d.materials.button)
+        AskFolder(d.materials, &d.path);
+    else if (source == d.particles.button)
+        AskFolder(d.particles, &d.path);
+    else if (source == d.background.button)
+        AskColor(d.background);
+    else if (source == d.ambient.button)
+        AskColor(d.ambient);
 }
 
-void EmitCommand(int tag) { gui::EmitEvent(gui::Event{gui::MenuAction, 0, tag, 0, 0, {}}); }
+void EmitCommand(int tag) {
+    gui::EmitEvent(gui::Event{gui::MenuAction, 0, tag, 0, 0, {}});
+}
 
 // Ok: the settings take the dialog's values, in this order.
 void Commit(const OptionsDialog& d, OptionsPageHook page) {
@@ -163,7 +174,8 @@ void Commit(const OptionsDialog& d, OptionsPageHook page) {
     if (gui::ButtonState(d.invertBox) != (EditorSettings::invert_mouse != 0))
         EmitCommand(MainWindow::CmdInvertMouse);
 
-    if (page) page(3, d.pages[2]);
+    if (page)
+        page(3, d.pages[2]);
     // A folder that cannot be entered leaves the current directory as it was.
     platform::ChangeDir(EditorSettings::path);
 }
@@ -181,7 +193,8 @@ void ShowOptions(OptionsPageHook page) {
     d.tabber = gui::CreateTabber(0, 0, width, height - 26, d.window);
     gui::AddGadgetItem(d.tabber, "General");
     gui::AddGadgetItem(d.tabber, "Renderer");
-    if (page) gui::AddGadgetItem(d.tabber, page(0, 0));
+    if (page)
+        gui::AddGadgetItem(d.tabber, page(0, 0));
 
     int pageWidth = gui::ClientWidth(d.tabber);
     int pageHeight = gui::ClientHeight(d.tabber);
@@ -193,13 +206,15 @@ void ShowOptions(OptionsPageHook page) {
     gui::HideGadget(d.pages[1]);
     // The third page exists, empty, also without a page function.
     d.pages[2] = createPage();
-    if (page) page(1, d.pages[2]);
+    if (page)
+        page(1, d.pages[2]);
     gui::HideGadget(d.pages[2]);
 
     gui::Gadget ok = ModalLoop::CreateOkButton(d.window);
     bool accepted = ModalLoop::Run(d.window, ok, true, [&] {
         HandleOptionsEvent(d);
-        if (page) page(2, d.pages[2]);
+        if (page)
+            page(2, d.pages[2]);
     });
 
     const std::string previousRenderer = EditorSettings::renderer;
@@ -210,7 +225,8 @@ void ShowOptions(OptionsPageHook page) {
 
     ModalLoop::CloseToolDialog(d.window);
 
-    if (EditorSettings::renderer != previousRenderer) gui::Notify(kRendererNotice, false);
+    if (EditorSettings::renderer != previousRenderer)
+        gui::Notify(kRendererNotice, false);
 }
 
 namespace {
@@ -221,9 +237,9 @@ gui::Gadget meshButton = 0;
 void AskMesh() {
     const std::string& folder = EditorSettings::path;
     std::string answer = gui::RequestFile("Mesh file", "Mesh Files:md2,x,ms3d,my3d", false, folder);
-    if (answer.empty() || platform::FileType(answer) != 1) return;
-    gui::SetGadgetText(meshField,
-                       PathText::RelativeTo(PathText::ForwardSlashes(answer), folder));
+    if (answer.empty() || platform::FileType(answer) != 1)
+        return;
+    gui::SetGadgetText(meshField, PathText::RelativeTo(PathText::ForwardSlashes(answer), folder));
 }
 } // namespace
 
@@ -245,7 +261,8 @@ std::string RavivadiZoPage(int code, gui::Gadget page) {
             AskMesh();
         break;
     case 3:
-        if (meshField != 0) EditorSettings::mesh = gui::GadgetText(meshField);
+        if (meshField != 0)
+            EditorSettings::mesh = gui::GadgetText(meshField);
         meshField = meshButton = 0;
         break;
     case 4:

@@ -18,14 +18,15 @@ std::string RequestText(const std::string& prompt, const std::string& text, gui:
     gui::CreateLabel(prompt, 4, 4, clientWidth - 8, 24, window);
     gui::Gadget field = gui::CreateTextField(4, 28, clientWidth - 8, 24, window);
     gui::SetGadgetText(field, text);
-    gui::Gadget ok = gui::CreateButton("Ok", clientWidth - 104, clientHeight - 28, 100, 24,
-                                       window, gui::ButtonOk);
+    gui::Gadget ok = gui::CreateButton("Ok", clientWidth - 104, clientHeight - 28, 100, 24, window,
+                                       gui::ButtonOk);
 
     gui::ActivateGadget(field);
     gui::ShowGadget(window);
 
     std::string result;
-    if (ModalLoop::Run(window, ok, false)) result = gui::GadgetText(field);
+    if (ModalLoop::Run(window, ok, false))
+        result = gui::GadgetText(field);
 
     gui::FreeGadget(window);
     return result;

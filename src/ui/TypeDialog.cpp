@@ -8,7 +8,8 @@ int RequestMaterialType() {
 
     gui::Gadget window = ModalLoop::CreateToolDialog("Material Type:", 150, 50);
     gui::Gadget combo = gui::CreateComboBox(4, 4, gui::ClientWidth(window) - 4, 20, window);
-    for (const char* typeName : MaterialData::kTypeNames) gui::AddGadgetItem(combo, typeName);
+    for (const char* typeName : MaterialData::kTypeNames)
+        gui::AddGadgetItem(combo, typeName);
     // A type read from a file can lie outside 1-12: then nothing is selected.
     bool known = current >= 1 && current <= MaterialData::kTypeCount;
     gui::SelectGadgetItem(combo, known ? current - 1 : -1);
@@ -18,7 +19,8 @@ int RequestMaterialType() {
     if (ModalLoop::Run(window, ok, true)) {
         int selected = gui::SelectedGadgetItem(combo);
         // Ok with no type chosen keeps the current type rather than storing 0.
-        if (selected >= 0) result = selected + 1;
+        if (selected >= 0)
+            result = selected + 1;
     }
 
     ModalLoop::CloseToolDialog(window);

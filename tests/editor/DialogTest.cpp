@@ -20,7 +20,7 @@ constexpr const char* kFlagsTitle = "Material Flags:";
 constexpr const char* kTextTitle = "Nightquill Material Editor";
 
 class DialogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         EnsureEditorStarted();
         Requesters().Clear();
@@ -68,18 +68,18 @@ TEST_F(DialogTest, TypeDialogLaysOutTheTwelveTypesAndSelectsTheCurrentOne) {
                      for (int i = 0; i < gui::CountGadgetItems(combo); ++i)
                          items.push_back(gui::GadgetItemText(combo, i));
                      selected = gui::SelectedGadgetItem(combo);
-                     ExpectOkButtonAt(gui::FindGadget(window, gui::GadgetKind::Button, "Ok"),
-                                      72, 27, 75, 20);
+                     ExpectOkButtonAt(gui::FindGadget(window, gui::GadgetKind::Button, "Ok"), 72,
+                                      27, 75, 20);
                  }),
         CloseBox(kTypeTitle),
     });
     EXPECT_EQ(RequestMaterialType(), 4);
     EXPECT_TRUE(user.Finished());
     EXPECT_FALSE(user.Stuck());
-    EXPECT_EQ(items, (std::vector<std::string>{"Modulate", "Modulate 2X", "Modulate 4X",
-                                               "Detail mapped", "Add", "Vertex Alpha", "Alpha",
-                                               "Masked", "Reflection", "Reflection Alpha",
-                                               "Normal Mapped", "Parallax Mapped"}));
+    EXPECT_EQ(items,
+              (std::vector<std::string>{"Modulate", "Modulate 2X", "Modulate 4X", "Detail mapped",
+                                        "Add", "Vertex Alpha", "Alpha", "Masked", "Reflection",
+                                        "Reflection Alpha", "Normal Mapped", "Parallax Mapped"}));
     EXPECT_EQ(selected, 3); // "Detail mapped"
     EXPECT_EQ(FindTopWindow(kTypeTitle), 0) << "the dialog window is freed";
 }
@@ -96,8 +96,7 @@ TEST_F(DialogTest, TypeDialogResults) {
         {4, 4, true, 4},     // closed after choosing: the current type
         {4, -1, false, 4},   // Ok without changes
         {13, -1, false, 13}, // from a file: nothing shown, and Ok keeps it
-        {13, -1, true, 13},
-        {0, 11, false, 12},
+        {13, -1, true, 13},  {0, 11, false, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("type " + std::to_string(c.current) + " choose " + std::to_string(c.choose));
@@ -108,7 +107,8 @@ TEST_F(DialogTest, TypeDialogResults) {
                      [&](gui::Gadget window) {
                          gui::Gadget combo = FindAll(window, gui::GadgetKind::ComboBox).at(0);
                          shown = gui::SelectedGadgetItem(combo);
-                         if (c.choose >= 0) gui::SelectGadgetItem(combo, c.choose);
+                         if (c.choose >= 0)
+                             gui::SelectGadgetItem(combo, c.choose);
                      }),
             c.close ? CloseBox(kTypeTitle) : PressOk(kTypeTitle),
         });
@@ -130,9 +130,7 @@ TEST_F(DialogTest, FlagsDialogChecksTheSetBitsAndReturnsTheBoxedOnes) {
         int expected;
     };
     const Case cases[] = {
-        {9, nullptr, false, 9},
-        {9, "Wireframe", false, 25},
-        {9, "Fullbright", true, 9},
+        {9, nullptr, false, 9},         {9, "Wireframe", false, 25}, {9, "Fullbright", true, 9},
         {257, nullptr, false, 1},  // bits without a box are dropped on Ok
         {257, nullptr, true, 257}, // and kept on close
         {0, "Anisotropic", false, 128},
@@ -154,7 +152,8 @@ TEST_F(DialogTest, FlagsDialogChecksTheSetBitsAndReturnsTheBoxedOnes) {
                          for (int i = 0; i < 8; ++i) {
                              EXPECT_EQ(gui::GadgetText(boxes[i]), names[i]);
                              EXPECT_EQ(gui::GadgetY(boxes[i]), 4 + 20 * i);
-                             if (gui::ButtonState(boxes[i])) shownBits |= 1 << i;
+                             if (gui::ButtonState(boxes[i]))
+                                 shownBits |= 1 << i;
                          }
                          ExpectOkButtonAt(boxes[8], 122, 167, 75, 20);
                          if (c.toggle) {
@@ -198,7 +197,8 @@ TEST_F(DialogTest, TextDialogReturnsTheFieldOnOkAndNothingWhenClosed) {
                          prompt = gui::GadgetText(FindAll(window, gui::GadgetKind::Label).at(0));
                          gui::Gadget field = FindAll(window, gui::GadgetKind::TextField).at(0);
                          EXPECT_EQ(gui::GadgetText(field), "0.5");
-                         if (c.typed) gui::SetGadgetText(field, c.typed);
+                         if (c.typed)
+                             gui::SetGadgetText(field, c.typed);
                          ExpectOkButtonAt(gui::FindGadget(window, gui::GadgetKind::Button, "Ok"),
                                           196, 58, 100, 24);
                      }),
@@ -230,7 +230,8 @@ TEST_F(DialogTest, TimerTicksDrawInTheMaterialDialogsOnlyAndOtherEventsAreLost) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         nq_color fresh = nqGetColor(255, 1, 2, 3);
-        if (fresh == MaterialView::lastAmbient) fresh = nqGetColor(255, 3, 2, 1);
+        if (fresh == MaterialView::lastAmbient)
+            fresh = nqGetColor(255, 3, 2, 1);
         nq_color seen = 0;
         UserScript user({
             WhenOpen(c.title,
@@ -250,7 +251,8 @@ TEST_F(DialogTest, TimerTicksDrawInTheMaterialDialogsOnlyAndOtherEventsAreLost) 
         EXPECT_FALSE(user.Stuck());
         EXPECT_EQ(seen == fresh, c.draws);
         EXPECT_TRUE(QueuedCommands().empty());
-        for (const gui::Event& event : gui::PeekQueue()) EXPECT_NE(event.id, gui::AppTerminate);
+        for (const gui::Event& event : gui::PeekQueue())
+            EXPECT_NE(event.id, gui::AppTerminate);
         EXPECT_EQ(EditorSettings::view_toolbar, savedToolbar);
         EditorSettings::ambient_light = savedAmbient;
     }

@@ -23,7 +23,7 @@ namespace {
 constexpr const char* kTextTitle = "Nightquill Material Editor";
 
 class EventTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         EnsureEditorStarted();
         Requesters().Clear();
@@ -61,7 +61,8 @@ std::string ChooseTextLine(int index, std::optional<std::string> typed, bool clo
                  [&](gui::Gadget window) {
                      gui::Gadget field = FindAll(window, gui::GadgetKind::TextField).at(0);
                      shown = gui::GadgetText(field);
-                     if (typed) gui::SetGadgetText(field, *typed);
+                     if (typed)
+                         gui::SetGadgetText(field, *typed);
                  }),
         close ? CloseBox(kTextTitle) : PressOk(kTextTitle),
     });
@@ -99,7 +100,8 @@ TEST_F(EventTest, CloseBoxAndExitPostAppTerminateAndNothingElse) {
     auto terminations = [] {
         int count = 0;
         for (const gui::Event& e : gui::PeekQueue())
-            if (e.id == gui::AppTerminate && e.source == 0) ++count;
+            if (e.id == gui::AppTerminate && e.source == 0)
+                ++count;
         return count;
     };
     Dispatch(gui::WindowClose, MainWindow::mainWindow);
@@ -135,7 +137,8 @@ TEST_F(EventTest, InvertMouseFlipsTheSettingCheckAndStatus) {
     EXPECT_TRUE(gui::MenuChecked(MainWindow::invertMouseItem));
     EXPECT_EQ(Status(), "Mouse Y inverted");
     EditorSettings::invert_mouse = saved;
-    if (saved == 0) gui::UncheckMenu(MainWindow::invertMouseItem);
+    if (saved == 0)
+        gui::UncheckMenu(MainWindow::invertMouseItem);
 }
 
 TEST_F(EventTest, ToolbarCommandHidesAndShowsItAndMovesTheGadgets) {
@@ -205,11 +208,8 @@ TEST_F(EventTest, SaveWithoutAFileRunsSaveAsOneTurnLater) {
 TEST_F(EventTest, SaveAsCompletesAMissingExtensionOnly) {
     fs::create_directories(Temp("a.b"));
     const std::pair<std::string, std::string> cases[] = {
-        {"stone", "stone.mat"},
-        {"stone.MAT", "stone.MAT"},
-        {"rock.txt", "rock.txt"},
-        {"a.b/stone", "a.b/stone.mat"},
-        {"a.b\\pebble", "a.b/pebble.mat"},
+        {"stone", "stone.mat"},         {"stone.MAT", "stone.MAT"},        {"rock.txt", "rock.txt"},
+        {"a.b/stone", "a.b/stone.mat"}, {"a.b\\pebble", "a.b/pebble.mat"},
     };
     for (const auto& [typed, saved] : cases) {
         SCOPED_TRACE(typed);
@@ -252,9 +252,9 @@ TEST_F(EventTest, OpenLoadsExistingFilesAndReportsFailures) {
         std::string answer, status, name, currentFile;
     };
     const Case cases[] = {
-        {"", "before", "", ""},                    // cancelled
-        {Temp(""), "before", "", ""},              // a folder
-        {Temp("missing.mat"), "before", "", ""},   // nothing there
+        {"", "before", "", ""},                  // cancelled
+        {Temp(""), "before", "", ""},            // a folder
+        {Temp("missing.mat"), "before", "", ""}, // nothing there
         {Temp("broken.mat"), "Material could not be loaded", "", ""},
         {Temp("granite.mat"), "Material loaded", "Granite", Temp("granite.mat")},
     };
@@ -292,9 +292,8 @@ TEST_F(EventTest, NumberLinesReadCFloats) {
         float expected;
     };
     const Case cases[] = {
-        {9, 50.0f, "0.1", 0.1f},       {9, 50.0f, "abc", 0.0f},
-        {9, 50.0f, "", 50.0f},         {9, 50.0f, "  -2.5e1x", -25.0f},
-        {10, 12.5f, std::nullopt, 12.5f}, {10, 12.5f, "3", 3.0f},
+        {9, 50.0f, "0.1", 0.1f},         {9, 50.0f, "abc", 0.0f},          {9, 50.0f, "", 50.0f},
+        {9, 50.0f, "  -2.5e1x", -25.0f}, {10, 12.5f, std::nullopt, 12.5f}, {10, 12.5f, "3", 3.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.value_or("(untouched)"));
@@ -302,8 +301,8 @@ TEST_F(EventTest, NumberLinesReadCFloats) {
         field = c.start;
         EXPECT_EQ(ChooseTextLine(c.line, c.typed), MainWindow::FloatText(c.start));
         EXPECT_EQ(field, c.expected);
-        EXPECT_EQ(Line(c.line), (c.line == 9 ? "Shininess: " : "Param: ") +
-                                    MainWindow::FloatText(c.expected));
+        EXPECT_EQ(Line(c.line),
+                  (c.line == 9 ? "Shininess: " : "Param: ") + MainWindow::FloatText(c.expected));
     }
 }
 
@@ -335,6 +334,9 @@ TEST_F(EventTest, TextureLinesStoreNamesRelativeToTheWorkingFolderAndCancelRemov
     const std::string inside = EditorSettings::path + "nq-event-textures/sub/tex.png";
     WriteFile(inside, "not really an image");
     WriteFile(Temp("tex.png"), "not really an image");
+    // Outside the working folder, yet its path holds the folder's text.
+    const std::string nested = Temp(EditorSettings::path.substr(1) + "tex.png");
+    WriteFile(nested, "not really an image");
     struct Case {
         int layer;
         std::string answer, expected;
@@ -342,6 +344,7 @@ TEST_F(EventTest, TextureLinesStoreNamesRelativeToTheWorkingFolderAndCancelRemov
     const Case cases[] = {
         {0, inside, "nq-event-textures/sub/tex.png"},
         {1, Temp("tex.png"), Temp("tex.png")},
+        {1, nested, nested},
         {0, Temp("missing.png"), "old.png"}, // no such file: no change
         {1, Temp(""), "old.png"},            // a folder: no change
         {0, "", ""},                         // cancelled: the texture is removed
@@ -362,8 +365,8 @@ TEST_F(EventTest, TextureLinesStoreNamesRelativeToTheWorkingFolderAndCancelRemov
 }
 
 TEST_F(EventTest, ColourLinesTakeTheChosenColourWithFullAlphaAndCancelKeepsIt) {
-    nq_color* colours[] = {&MaterialData::ambient, &MaterialData::diffuse,
-                           &MaterialData::emissive, &MaterialData::specular};
+    nq_color* colours[] = {&MaterialData::ambient, &MaterialData::diffuse, &MaterialData::emissive,
+                           &MaterialData::specular};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         nq_color& colour = *colours[i];

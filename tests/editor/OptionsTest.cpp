@@ -53,8 +53,10 @@ Options Inspect(gui::Gadget window) {
     o.invertBox = buttons.at(2);
     fields = FindAll(o.pages.at(2), GadgetKind::TextField);
     buttons = FindAll(o.pages.at(2), GadgetKind::Button);
-    if (!fields.empty()) o.meshField = fields.at(0);
-    if (!buttons.empty()) o.meshButton = buttons.at(0);
+    if (!fields.empty())
+        o.meshField = fields.at(0);
+    if (!buttons.empty())
+        o.meshButton = buttons.at(0);
     return o;
 }
 
@@ -66,8 +68,12 @@ Step Click(gui::Gadget Options::*gadget) {
     return OnOptions([gadget](const Options& o) { Post(gui::GadgetAction, o.*gadget); });
 }
 
-int Rgb(int r, int g, int b) { return (r << 16) | (g << 8) | b; }
-void Toggle(gui::Gadget box) { gui::SetButtonState(box, !gui::ButtonState(box)); }
+int Rgb(int r, int g, int b) {
+    return (r << 16) | (g << 8) | b;
+}
+void Toggle(gui::Gadget box) {
+    gui::SetButtonState(box, !gui::ButtonState(box));
+}
 
 // A page function that records its calls and what the settings were then.
 struct PageLog {
@@ -90,7 +96,7 @@ std::string RecordingPage(int code, gui::Gadget page) {
 }
 
 class OptionsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         EnsureEditorStarted();
         Requesters().Clear();
@@ -110,8 +116,10 @@ protected:
     }
     void TearDown() override {
         gui::FlushEvents();
-        if (EditorSettings::view_toolbar != saved.toolbar) Dispatch(gui::MenuAction, 0, 301);
-        if (EditorSettings::invert_mouse != saved.invert) Dispatch(gui::MenuAction, 0, 202);
+        if (EditorSettings::view_toolbar != saved.toolbar)
+            Dispatch(gui::MenuAction, 0, 301);
+        if (EditorSettings::invert_mouse != saved.invert)
+            Dispatch(gui::MenuAction, 0, 202);
         EditorSettings::path = saved.path;
         EditorSettings::materials_path = saved.materials;
         EditorSettings::particles_path = saved.particles;
@@ -149,7 +157,8 @@ TEST_F(OptionsTest, OpensFromTheMenuWithThePagesFilledFromTheSettings) {
     std::vector<bool> hiddenAtStart, hiddenOnPage2;
     auto hidden = [](const Options& o) {
         std::vector<bool> h;
-        for (gui::Gadget p : o.pages) h.push_back(gui::GadgetHidden(p));
+        for (gui::Gadget p : o.pages)
+            h.push_back(gui::GadgetHidden(p));
         return h;
     };
     UserScript user({
@@ -159,8 +168,10 @@ TEST_F(OptionsTest, OpensFromTheMenuWithThePagesFilledFromTheSettings) {
                 tabs.push_back(gui::GadgetItemText(o.tabber, i));
             hiddenAtStart = hidden(o);
             gui::Gadget main = MainWindow::mainWindow;
-            EXPECT_EQ(gui::GadgetX(o.window), gui::GadgetX(main) + gui::GadgetWidth(main) / 2 - 200);
-            EXPECT_EQ(gui::GadgetY(o.window), gui::GadgetY(main) + gui::GadgetHeight(main) / 2 - 75);
+            EXPECT_EQ(gui::GadgetX(o.window),
+                      gui::GadgetX(main) + gui::GadgetWidth(main) / 2 - 200);
+            EXPECT_EQ(gui::GadgetY(o.window),
+                      gui::GadgetY(main) + gui::GadgetHeight(main) / 2 - 75);
             EXPECT_EQ(gui::ClientWidth(o.window), 400);
             EXPECT_EQ(gui::ClientHeight(o.window), 150);
             EXPECT_EQ(gui::GadgetHeight(o.tabber), 124);
@@ -195,18 +206,20 @@ TEST_F(OptionsTest, OpensFromTheMenuWithThePagesFilledFromTheSettings) {
 TEST_F(OptionsTest, WithoutAPageFunctionThereAreTwoTabsAndPageTwoStaysHidden) {
     int tabs = 0;
     std::vector<bool> hidden;
-    Run({
-             OnOptions([&](const Options& o) {
-                 tabs = gui::CountGadgetItems(o.tabber);
-                 gui::SelectGadgetItem(o.tabber, 1);
-                 Post(gui::GadgetAction, o.tabber, 1);
-             }),
-             OnOptions([&](const Options& o) {
-                 for (gui::Gadget p : o.pages) hidden.push_back(gui::GadgetHidden(p));
-             }),
-             CloseBox(kTitle),
-         },
-         nullptr);
+    Run(
+        {
+            OnOptions([&](const Options& o) {
+                tabs = gui::CountGadgetItems(o.tabber);
+                gui::SelectGadgetItem(o.tabber, 1);
+                Post(gui::GadgetAction, o.tabber, 1);
+            }),
+            OnOptions([&](const Options& o) {
+                for (gui::Gadget p : o.pages)
+                    hidden.push_back(gui::GadgetHidden(p));
+            }),
+            CloseBox(kTitle),
+        },
+        nullptr);
     EXPECT_EQ(tabs, 2);
     EXPECT_EQ(hidden, (std::vector<bool>{true, false, true}));
 }
@@ -245,7 +258,8 @@ TEST_F(OptionsTest, OkCommitsInOrderAndTheMainWindowCarriesOutTheCommandsOnce) {
     EXPECT_EQ(pageLog.codes.front(), 0);
     EXPECT_EQ(pageLog.codes[1], 1);
     EXPECT_EQ(pageLog.codes.back(), 3);
-    for (std::size_t i = 2; i + 1 < pageLog.codes.size(); ++i) EXPECT_EQ(pageLog.codes[i], 2);
+    for (std::size_t i = 2; i + 1 < pageLog.codes.size(); ++i)
+        EXPECT_EQ(pageLog.codes[i], 2);
     // The page commits after the built-in settings and emitted commands, and
     // before the working folder is entered.
     EXPECT_EQ(pageLog.pathAtCommit, newPath);
@@ -307,10 +321,8 @@ TEST_F(OptionsTest, TheRestartNoticeFollowsARealChangeOfRenderer) {
         std::string after;
     };
     const Case cases[] = {
-        {"Direct3D9", {1}, false, 1, "OpenGL"},
-        {"Direct3D9", {1, 0}, false, 0, "Direct3D9"},
-        {"Direct3D9", {1}, true, 0, "Direct3D9"},
-        {"Software", {0}, false, 1, "Direct3D9"},
+        {"Direct3D9", {1}, false, 1, "OpenGL"},   {"Direct3D9", {1, 0}, false, 0, "Direct3D9"},
+        {"Direct3D9", {1}, true, 0, "Direct3D9"}, {"Software", {0}, false, 1, "Direct3D9"},
         {"direct3d9", {}, false, 0, "direct3d9"}, // no item matches
     };
     for (const Case& c : cases) {
@@ -321,7 +333,8 @@ TEST_F(OptionsTest, TheRestartNoticeFollowsARealChangeOfRenderer) {
         Run({
             OnOptions([&](const Options& o) {
                 shown = gui::SelectedGadgetItem(o.rendererCombo);
-                for (int item : c.choices) gui::SelectGadgetItem(o.rendererCombo, item);
+                for (int item : c.choices)
+                    gui::SelectGadgetItem(o.rendererCombo, item);
             }),
             c.close ? CloseBox(kTitle) : PressOk(kTitle),
         });
@@ -361,17 +374,17 @@ TEST_F(OptionsTest, FolderRequestersFillTheFieldsRelativeToThePathField) {
     for (const Case& c : cases) {
         Requesters().folders.push_back(c.answer);
         steps.push_back(Click(c.button));
-        steps.push_back(OnOptions([&seen, &c](const Options& o) {
-            seen.push_back(gui::GadgetText(o.*c.field));
-        }));
+        steps.push_back(OnOptions(
+            [&seen, &c](const Options& o) { seen.push_back(gui::GadgetText(o.*c.field)); }));
     }
     steps.push_back(PressOk(kTitle));
     Run(std::move(steps));
-    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], cases[i].expected) << i;
-    EXPECT_EQ(Requesters().folderCalls,
-              (std::vector<std::string>{"Materials folder:", "Materials folder:",
-                                        "Particles folder:", "Particles folder:",
-                                        "Working folder:", "Materials folder:"}));
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], cases[i].expected) << i;
+    EXPECT_EQ(
+        Requesters().folderCalls,
+        (std::vector<std::string>{"Materials folder:", "Materials folder:", "Particles folder:",
+                                  "Particles folder:", "Working folder:", "Materials folder:"}));
     EXPECT_EQ(EditorSettings::path, "E:/work/");
     EXPECT_EQ(EditorSettings::materials_path, "mats/");
     EXPECT_EQ(EditorSettings::particles_path, "fx/");
@@ -410,9 +423,9 @@ TEST_F(OptionsTest, MeshPageStoresMeshesRelativeToTheCommittedWorkingFolder) {
     const std::pair<std::string, std::string> cases[] = {
         {inside, "nq-options-meshes/box.x"},
         {Temp("box.x"), Temp("box.x")},
-        {Temp(""), Temp("box.x")},             // a folder: ignored
-        {Temp("missing.x"), Temp("box.x")},    // no such file: ignored
-        {"", Temp("box.x")},                   // cancelled
+        {Temp(""), Temp("box.x")},          // a folder: ignored
+        {Temp("missing.x"), Temp("box.x")}, // no such file: ignored
+        {"", Temp("box.x")},                // cancelled
     };
     std::vector<Step> steps = {OnOptions([](const Options& o) {
         // The requester starts at the committed folder, not the edited field.
@@ -422,15 +435,16 @@ TEST_F(OptionsTest, MeshPageStoresMeshesRelativeToTheCommittedWorkingFolder) {
     for (const auto& [answer, expected] : cases) {
         Requesters().files.push_back(answer);
         steps.push_back(Click(&Options::meshButton));
-        steps.push_back(OnOptions(
-            [&seen](const Options& o) { seen.push_back(gui::GadgetText(o.meshField)); }));
+        steps.push_back(
+            OnOptions([&seen](const Options& o) { seen.push_back(gui::GadgetText(o.meshField)); }));
     }
-    steps.push_back(OnOptions(
-        [](const Options& o) { gui::SetGadgetText(o.pathField, EditorSettings::path); }));
+    steps.push_back(
+        OnOptions([](const Options& o) { gui::SetGadgetText(o.pathField, EditorSettings::path); }));
     steps.push_back(PressOk(kTitle));
     Run(std::move(steps));
     ASSERT_EQ(seen.size(), std::size(cases));
-    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], cases[i].second) << i;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], cases[i].second) << i;
     for (const auto& call : Requesters().fileCalls) {
         EXPECT_EQ(call.title, "Mesh file");
         EXPECT_EQ(call.filter, "Mesh Files:md2,x,ms3d,my3d");

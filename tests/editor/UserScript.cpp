@@ -13,7 +13,9 @@ UserScript::UserScript(std::vector<Step> steps) : steps_(std::move(steps)) {
     gui::SetWaitHook([this] { OnWait(); });
 }
 
-UserScript::~UserScript() { gui::SetWaitHook({}); }
+UserScript::~UserScript() {
+    gui::SetWaitHook({});
+}
 
 void UserScript::OnWait() {
     if (!Finished() && steps_[next_]()) {
@@ -21,24 +23,28 @@ void UserScript::OnWait() {
         idleWaits_ = 0;
         return;
     }
-    if (++idleWaits_ < kMaxIdleWaits) return;
+    if (++idleWaits_ < kMaxIdleWaits)
+        return;
     // Free the test instead of hanging: close every dialog still open.
     stuck_ = true;
     idleWaits_ = 0;
     for (gui::Gadget window : gui::TopWindows())
-        if (window != MainWindow::mainWindow) Post(gui::WindowClose, window);
+        if (window != MainWindow::mainWindow)
+            Post(gui::WindowClose, window);
 }
 
 gui::Gadget FindTopWindow(const std::string& title) {
     for (gui::Gadget window : gui::TopWindows())
-        if (gui::GadgetExists(window) && gui::GadgetText(window) == title) return window;
+        if (gui::GadgetExists(window) && gui::GadgetText(window) == title)
+            return window;
     return 0;
 }
 
 namespace {
 void Collect(gui::Gadget root, gui::GadgetKind kind, std::vector<gui::Gadget>& out) {
     for (gui::Gadget child : gui::GadgetChildren(root)) {
-        if (gui::KindOf(child) == kind) out.push_back(child);
+        if (gui::KindOf(child) == kind)
+            out.push_back(child);
         Collect(child, kind, out);
     }
 }
@@ -52,7 +58,8 @@ std::vector<gui::Gadget> FindAll(gui::Gadget root, gui::GadgetKind kind) {
 
 gui::Gadget FindNth(gui::Gadget root, gui::GadgetKind kind, const std::string& text, int n) {
     for (gui::Gadget gadget : FindAll(root, kind))
-        if (gui::GadgetText(gadget) == text && n-- == 0) return gadget;
+        if (gui::GadgetText(gadget) == text && n-- == 0)
+            return gadget;
     return 0;
 }
 
@@ -74,14 +81,16 @@ void Dispatch(int id, gui::Gadget source, int data) {
 std::vector<int> QueuedCommands() {
     std::vector<int> tags;
     for (const gui::Event& event : gui::PeekQueue())
-        if (event.id == gui::MenuAction) tags.push_back(event.data);
+        if (event.id == gui::MenuAction)
+            tags.push_back(event.data);
     return tags;
 }
 
 Step WhenOpen(const std::string& title, std::function<void(gui::Gadget window)> act) {
     return [title, act] {
         gui::Gadget window = FindTopWindow(title);
-        if (window == 0) return false;
+        if (window == 0)
+            return false;
         act(window);
         return true;
     };

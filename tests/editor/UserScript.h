@@ -16,7 +16,7 @@ namespace harness {
 using Step = std::function<bool()>;
 
 class UserScript {
-public:
+  public:
     explicit UserScript(std::vector<Step> steps);
     ~UserScript();
     UserScript(const UserScript&) = delete;
@@ -28,7 +28,7 @@ public:
     // after the last step) and every dialog window was closed to free it.
     bool Stuck() const { return stuck_; }
 
-private:
+  private:
     void OnWait();
     std::vector<Step> steps_;
     std::size_t next_ = 0;
