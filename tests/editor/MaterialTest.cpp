@@ -202,6 +202,21 @@ TEST_F(MaterialTest, NewAfterOpenStartsAnUntitledDefaultMaterial) {
     EXPECT_EQ(MaterialData::textures[1], 0);
 }
 
+TEST_F(MaterialTest, ShippedMaterialsOpenWithTheirTextures) {
+    const fs::path folder = EditorSettings::path + EditorSettings::materials_path;
+    int opened = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() != ".mat") continue;
+        SCOPED_TRACE(entry.path().string());
+        ASSERT_EQ(MaterialView::OpenMaterial(entry.path().string()), 1);
+        EXPECT_FALSE(MaterialData::name.empty());
+        for (int layer = 0; layer < 2; ++layer)
+            EXPECT_EQ(MaterialData::textures[layer] != 0, !MaterialData::textureFiles[layer].empty());
+        ++opened;
+    }
+    EXPECT_GT(opened, 0);
+}
+
 TEST_F(MaterialTest, SaveReportsAFileThatCannotBeWritten) {
     const std::string file = dir + "/no-such-folder/wall.mat";
     EXPECT_EQ(MaterialView::SaveMaterial(file), 0);
