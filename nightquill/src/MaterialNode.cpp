@@ -3,6 +3,7 @@
 #include "Engine.h"
 #include "Export.h"
 #include "Material.h"
+#include "MaterialShaders.h"
 #include "Texture.h"
 
 namespace nq {
@@ -21,25 +22,65 @@ E_MATERIAL_TYPE IrrlichtType(int type, bool hasLayer1, bool meshHasTangents) {
     case kAdd: return EMT_TRANSPARENT_ADD_COLOR;
     case kVertexAlpha: return EMT_TRANSPARENT_VERTEX_ALPHA;
     case kAlpha: return EMT_TRANSPARENT_ALPHA_CHANNEL;
-    case kMasked: return EMT_TRANSPARENT_ALPHA_CHANNEL_REF;
+    // Irrlicht's masked type multiplies the texture's alpha by the vertex
+    // alpha, which the unlit preview mesh has at one half: nothing would pass.
+    // The alpha channel type takes the texture's alpha alone; its alpha test
+    // at one half (see ToIrrlicht) cuts the same mask.
+    case kMasked: return EMT_TRANSPARENT_ALPHA_CHANNEL;
     // With one texture only, that texture is the reflection.
     case kReflection: return hasLayer1 ? EMT_REFLECTION_2_LAYER : EMT_SPHERE_MAP;
     case kReflectionAlpha: return EMT_TRANSPARENT_REFLECTION_2_LAYER;
-    // These renderers draw tangent vertices only; on other meshes they would
-    // draw nothing at all.
-    case kNormalMapped: return meshHasTangents ? EMT_NORMAL_MAP_SOLID : EMT_SOLID;
-    case kParallaxMapped: return meshHasTangents ? EMT_PARALLAX_MAP_SOLID : EMT_SOLID;
+    // Without shaders or tangent vertices the colour map still shows.
+    case kNormalMapped:
+    case kParallaxMapped: {
+        const int bump = meshHasTangents ? BumpMaterialType(type == kParallaxMapped) : -1;
+        return bump >= 0 ? static_cast<E_MATERIAL_TYPE>(bump) : EMT_SOLID;
+    }
     default: return EMT_SOLID;
     }
 }
 
-bool MeshHasTangents(irr::scene::ISceneNode* node) {
-    if (node->getType() != irr::scene::ESNT_MESH) return false;
-    irr::scene::IMesh* mesh = static_cast<irr::scene::IMeshSceneNode*>(node)->getMesh();
+// The vertex layout a material type draws with. On tangent vertices the
+// renderers feed the tangent to the second texture layer as its coordinates,
+// and Burning's Video reads the second layer's coordinates from the second
+// set only (it crashes on plain vertices); so the types with a second layer
+// mapped like the first get two coordinate sets, the bump types tangents, and
+// the rest plain vertices.
+E_VERTEX_TYPE VertexLayout(int type) {
+    switch (type) {
+    case kModulate2X:
+    case kModulate4X:
+    case kDetailMapped: return EVT_2TCOORDS;
+    case kNormalMapped:
+    case kParallaxMapped: return EVT_TANGENTS;
+    default: return EVT_STANDARD;
+    }
+}
+
+irr::scene::IMesh* MeshOf(irr::scene::ISceneNode* node) {
+    if (node->getType() != irr::scene::ESNT_MESH) return nullptr;
+    return static_cast<irr::scene::IMeshSceneNode*>(node)->getMesh();
+}
+
+bool MeshHasLayout(irr::scene::IMesh* mesh, E_VERTEX_TYPE layout) {
     if (!mesh || mesh->getMeshBufferCount() == 0) return false;
     for (irr::u32 i = 0; i < mesh->getMeshBufferCount(); ++i)
-        if (mesh->getMeshBuffer(i)->getVertexType() != EVT_TANGENTS) return false;
+        if (mesh->getMeshBuffer(i)->getVertexType() != layout) return false;
     return true;
+}
+
+// Gives a mesh node's mesh the vertex layout. The node's materials start again
+// from the mesh's; the caller sets them.
+void UseVertexLayout(irr::scene::ISceneNode* node, E_VERTEX_TYPE layout) {
+    irr::scene::IMesh* mesh = MeshOf(node);
+    if (!mesh || MeshHasLayout(mesh, layout)) return;
+    irr::scene::IMeshManipulator* manipulator = Scene()->getMeshManipulator();
+    irr::scene::IMesh* copy = layout == EVT_TANGENTS  ? manipulator->createMeshWithTangents(mesh)
+                              : layout == EVT_2TCOORDS ? manipulator->createMeshWith2TCoords(mesh)
+                                                       : manipulator->createMeshWith1TCoords(mesh);
+    if (!copy) return;
+    static_cast<irr::scene::IMeshSceneNode*>(node)->setMesh(copy);
+    copy->drop();
 }
 
 } // namespace
@@ -47,15 +88,27 @@ bool MeshHasTangents(irr::scene::ISceneNode* node) {
 void ToIrrlicht(const Material& m, ITexture* layer0, ITexture* layer1, bool meshHasTangents,
                 SMaterial& out) {
     out.MaterialType = IrrlichtType(m.type, layer1 != nullptr, meshHasTangents);
-    out.MaterialTypeParam = m.param;
-    // The 2x and 4x modulation happens on the second layer; an empty one
-    // takes plain white, so that the brightening still shows.
+    // Just under one half, so that an alpha of 128 of 255 is kept.
+    constexpr float kMaskThreshold = 0.49f;
+    out.MaterialTypeParam = m.type == kMasked ? kMaskThreshold : m.param;
+    // Empty layers that the type's drawing reads take neutral stand-ins: the
+    // 2x and 4x modulation happens on the second layer, so plain white there
+    // still shows the brightening; the bump shaders read both layers.
     const bool modulates = m.type == kModulate2X || m.type == kModulate4X;
-    out.setTexture(0, layer0);
-    out.setTexture(1, layer1 ? layer1 : modulates ? WhiteTexture() : nullptr);
+    const bool bumps = out.MaterialType != EMT_SOLID &&
+                       (m.type == kNormalMapped || m.type == kParallaxMapped);
+    out.setTexture(0, layer0 ? layer0 : bumps ? WhiteTexture() : nullptr);
+    out.setTexture(1, layer1            ? layer1
+                      : modulates       ? WhiteTexture()
+                      : bumps           ? FlatNormalTexture()
+                                        : nullptr);
 
     out.AmbientColor = SColor(static_cast<irr::u32>(m.ambient));
-    out.DiffuseColor = SColor(static_cast<irr::u32>(m.diffuse));
+    // The colours' alpha is not the material's opacity: a new material's
+    // colours have alpha 0 and picked ones 255, and lit, the diffuse alpha
+    // becomes the surface's. Transparency comes from the texture or the
+    // vertices, as the type says.
+    out.DiffuseColor = SColor(static_cast<irr::u32>(m.diffuse) | 0xFF000000u);
     out.EmissiveColor = SColor(static_cast<irr::u32>(m.emissive));
     out.SpecularColor = SColor(static_cast<irr::u32>(m.specular));
     out.Shininess = m.shininess;
@@ -86,9 +139,11 @@ extern "C" int nqNodeSetMaterial(nq_handle node, nq_handle material, int index) 
     const irr::u32 first = index == 0 ? 0 : static_cast<irr::u32>(index - 1);
     const irr::u32 last = index == 0 ? count : first + 1;
     if (last > count) return 0;
+    // Only a call for all of the node's materials may change its mesh.
+    if (index == 0) nq::UseVertexLayout(target, nq::VertexLayout(m->type));
     irr::video::ITexture* layer0 = nq::TextureForDriver(m->textures[0]);
     irr::video::ITexture* layer1 = nq::TextureForDriver(m->textures[1]);
-    const bool tangents = nq::MeshHasTangents(target);
+    const bool tangents = nq::MeshHasLayout(nq::MeshOf(target), irr::video::EVT_TANGENTS);
     for (irr::u32 i = first; i < last; ++i)
         nq::ToIrrlicht(*m, layer0, layer1, tangents, target->getMaterial(i));
     nq::HoldTextures(node, index, layer0, layer1);

@@ -134,18 +134,24 @@ ITexture* TextureForDriver(nq_handle texture) {
     return record->texture;
 }
 
-ITexture* WhiteTexture() {
-    static const irr::io::path kName = "nq#white";
+// A 1 x 1 texture of one colour, made once per driver (which keeps it).
+ITexture* PlainTexture(const char* name, irr::video::SColor color) {
     IVideoDriver* driver = Driver();
     if (!driver) return nullptr;
-    if (ITexture* found = driver->findTexture(kName)) return found;
+    if (ITexture* found = driver->findTexture(name)) return found;
     irr::video::IImage* image =
         driver->createImage(irr::video::ECF_A8R8G8B8, irr::core::dimension2d<irr::u32>(1, 1));
     if (!image) return nullptr;
-    image->setPixel(0, 0, irr::video::SColor(255, 255, 255, 255));
-    ITexture* texture = driver->addTexture(kName, image);
+    image->setPixel(0, 0, color);
+    ITexture* texture = driver->addTexture(name, image);
     image->drop();
     return texture;
+}
+
+ITexture* WhiteTexture() { return PlainTexture("nq#white", irr::video::SColor(255, 255, 255, 255)); }
+
+ITexture* FlatNormalTexture() {
+    return PlainTexture("nq#flat-normal", irr::video::SColor(255, 128, 128, 255));
 }
 
 void HoldTextures(nq_handle node, int slot, ITexture* layer0, ITexture* layer1) {

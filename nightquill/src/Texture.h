@@ -30,9 +30,10 @@ const std::string* TextureName(nq_handle texture);
 // opened after the texture was loaded).
 irr::video::ITexture* TextureForDriver(nq_handle texture);
 
-// A 1 x 1 white texture of the current driver, for material types that need a
-// second layer to show.
+// 1 x 1 textures of the current driver that stand in for an empty layer: plain
+// white, and a flat normal map (a normal straight out of the surface).
 irr::video::ITexture* WhiteTexture();
+irr::video::ITexture* FlatNormalTexture();
 
 // Keeps the given textures alive while the node draws with them, replacing
 // what was held for that node and material slot before; lets go of what was

@@ -1,0 +1,125 @@
+#include "MaterialShaders.h"
+
+#include <irrlicht.h>
+
+#include "Engine.h"
+
+namespace nq {
+namespace {
+
+using namespace irr::video;
+
+// Tangent-space light and eye vectors. Irrlicht feeds a tangent vertex's
+// tangent and binormal in as texture coordinates 1 and 2.
+const char* const kVertexShader = R"(
+varying vec3 lightVector;
+varying vec3 eyeVector;
+void main() {
+    gl_Position = ftransform();
+    gl_TexCoord[0] = gl_MultiTexCoord0;
+    gl_FrontColor = gl_Color;
+    vec3 n = normalize(gl_NormalMatrix * gl_Normal);
+    vec3 t = normalize(gl_NormalMatrix * gl_MultiTexCoord1.xyz);
+    vec3 b = normalize(gl_NormalMatrix * gl_MultiTexCoord2.xyz);
+    vec3 position = vec3(gl_ModelViewMatrix * gl_Vertex);
+    vec4 light = gl_LightSource[0].position;
+    vec3 toLight = light.w == 0.0 ? light.xyz : light.xyz - position;
+    lightVector = vec3(dot(toLight, t), dot(toLight, b), dot(toLight, n));
+    eyeVector = vec3(dot(-position, t), dot(-position, b), dot(-position, n));
+}
+)";
+
+// The fixed-function lighting sum, with the normal from the normal map; for
+// parallax mapping the texture coordinates first move along the eye vector by
+// the height in the normal map's alpha.
+const char* const kPixelShader = R"(
+uniform sampler2D colorMap;
+uniform sampler2D normalMap;
+uniform float height;
+uniform float lighting;
+varying vec3 lightVector;
+varying vec3 eyeVector;
+void main() {
+    vec3 eye = normalize(eyeVector);
+    vec2 uv = gl_TexCoord[0].st;
+    if (height != 0.0)
+        uv += (texture2D(normalMap, uv).a - 0.5) * height * eye.xy;
+    vec4 base = texture2D(colorMap, uv);
+    if (lighting == 0.0) {
+        gl_FragColor = base * gl_Color;
+        return;
+    }
+    vec3 n = normalize(texture2D(normalMap, uv).rgb * 2.0 - 1.0);
+    vec3 l = normalize(lightVector);
+    float diffuse = max(dot(n, l), 0.0);
+    float specular = 0.0;
+    if (gl_FrontMaterial.shininess > 0.0 && diffuse > 0.0)
+        specular = pow(max(dot(n, normalize(l + eye)), 0.0), gl_FrontMaterial.shininess);
+    vec3 lit = gl_FrontLightModelProduct.sceneColor.rgb + gl_FrontLightProduct[0].ambient.rgb +
+               gl_FrontLightProduct[0].diffuse.rgb * diffuse;
+    gl_FragColor = vec4(lit * base.rgb + gl_FrontLightProduct[0].specular.rgb * specular,
+                        base.a * gl_FrontMaterial.diffuse.a);
+}
+)";
+
+// Irrlicht's own default parallax height scale.
+constexpr float kDefaultHeight = 0.02f;
+
+class BumpConstants : public IShaderConstantSetCallBack {
+public:
+    explicit BumpConstants(bool parallax) : parallax_(parallax) {}
+    void OnSetMaterial(const SMaterial& material) override {
+        const float param = material.MaterialTypeParam;
+        height_ = parallax_ ? (param != 0.0f ? param : kDefaultHeight) : 0.0f;
+        lighting_ = material.Lighting ? 1.0f : 0.0f;
+    }
+    void OnSetConstants(IMaterialRendererServices* services, irr::s32) override {
+        const irr::s32 colorMap = 0, normalMap = 1;
+        services->setPixelShaderConstant("colorMap", &colorMap, 1);
+        services->setPixelShaderConstant("normalMap", &normalMap, 1);
+        services->setPixelShaderConstant("height", &height_, 1);
+        services->setPixelShaderConstant("lighting", &lighting_, 1);
+    }
+
+private:
+    bool parallax_;
+    float height_ = 0.0f;
+    float lighting_ = 1.0f;
+};
+
+// The types registered with the current driver.
+struct Registered {
+    IVideoDriver* driver = nullptr;
+    int types[2] = {-1, -1}; // normal, parallax
+};
+
+Registered registered;
+
+void Forget() { registered = Registered(); }
+
+int Register(IVideoDriver* driver, bool parallax) {
+    IGPUProgrammingServices* gpu = driver->getGPUProgrammingServices();
+    if (!gpu || !driver->queryFeature(EVDF_ARB_GLSL)) return -1;
+    auto* constants = new BumpConstants(parallax);
+    const int type = gpu->addHighLevelShaderMaterial(kVertexShader, "main", EVST_VS_1_1,
+                                                     kPixelShader, "main", EPST_PS_1_1,
+                                                     constants, EMT_SOLID);
+    constants->drop(); // the driver holds it
+    return type;
+}
+
+} // namespace
+
+int BumpMaterialType(bool parallax) {
+    IVideoDriver* driver = Driver();
+    if (!driver) return -1;
+    if (registered.driver != driver) {
+        AtDeviceDrop(&Forget);
+        registered.driver = driver;
+        registered.types[0] = Register(driver, false);
+        registered.types[1] = Register(driver, true);
+    }
+    return registered.types[parallax ? 1 : 0];
+}
+
+} // namespace nq

@@ -1,0 +1,18 @@
+// Normal and parallax mapping drawn by the engine's own GLSL shaders.
+// Irrlicht's built-in renderers for these types light with point lights only
+// and ignore the material's colours and the ambient light; these shaders take
+// the first light of any kind, the four colours, shininess and the scene's
+// ambient light, like the fixed-function types beside them. Internal to the
+// engine library.
+#pragma once
+
+namespace nq {
+
+// The Irrlicht material type for normal mapping (or parallax mapping, whose
+// height scale is the material's MaterialTypeParam, 0 for the default) with
+// the current driver; -1 when the driver runs no GLSL. Layer 0 is the colour
+// map, layer 1 the normal map (its alpha the height). The mesh needs tangent
+// vertices.
+int BumpMaterialType(bool parallax);
+
+} // namespace nq

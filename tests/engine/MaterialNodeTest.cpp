@@ -1,0 +1,267 @@
+// Materials on a mesh node, as a person sees them: a lit, textured sphere
+// drawn into a real (virtual) X window.
+#include <cmath>
+#include <fstream>
+#include <vector>
+
+#include "EngineTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nqtest::Argb;
+using nqtest::Rgb;
+
+constexpr int kWidth = 240, kHeight = 180;
+const nq_color kBackground = Argb(255, 0, 0, 160);
+
+// A UV sphere of radius 1 with normals and texture coordinates.
+void WriteSphereObj(const fs::path& file) {
+    const int rings = 12, segments = 16;
+    const double pi = std::acos(-1.0);
+    std::ofstream out(file);
+    for (int r = 0; r <= rings; ++r) {
+        for (int s = 0; s <= segments; ++s) {
+            const double theta = pi * r / rings, phi = 2 * pi * s / segments;
+            const double x = std::sin(theta) * std::cos(phi), y = std::cos(theta),
+                         z = std::sin(theta) * std::sin(phi);
+            out << "v " << x << " " << y << " " << z << "\nvn " << x << " " << y << " " << z
+                << "\nvt " << 4.0 * s / segments << " " << 2.0 * r / rings << "\n";
+        }
+    }
+    const auto face = [&out](int i, int j, int k) {
+        out << "f";
+        for (int v : {i, j, k}) out << " " << v << "/" << v << "/" << v;
+        out << "\n";
+    };
+    for (int r = 0; r < rings; ++r) {
+        for (int s = 0; s < segments; ++s) {
+            const int a = r * (segments + 1) + s + 1, b = a + segments + 1;
+            // Counter-clockwise seen from outside, as .obj files have them.
+            face(a, a + 1, b);
+            face(a + 1, b + 1, b);
+        }
+    }
+}
+
+// A 32-bit TGA, top row first, from ARGB pixels.
+void WriteTga(const fs::path& file, int width, int height, const std::vector<nq_color>& pixels) {
+    std::string b = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    b += {char(width), 0, char(height), 0, 32, 0x28};
+    for (nq_color p : pixels) {
+        const auto u = static_cast<std::uint32_t>(p);
+        b += {char(u & 0xFF), char((u >> 8) & 0xFF), char((u >> 16) & 0xFF), char(u >> 24)};
+    }
+    nqtest::WriteBytes(file, b);
+}
+
+struct Settings {
+    int type = 1;
+    int flags = 0;
+    bool textured = true;
+    nq_color ambient = Argb(255, 255, 255, 255);
+    nq_color diffuse = Argb(255, 255, 255, 255);
+};
+
+class MaterialNodeTest : public nqtest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        window = std::make_unique<nqtest::TestWindow>(kWidth, kHeight);
+        ASSERT_TRUE(window->Ok());
+        // Negative sizes choose the software renderer.
+        const int sign = software ? -1 : 1;
+        const int flags = software ? 0 : NQ_DRIVER_OPENGL;
+        ASSERT_EQ(nqDisplayOpen(sign * kWidth, sign * kHeight, 32, flags, window->Id()), 1);
+        camera = nqCameraNode(0);
+        nqLightNode(camera);
+        nqNodePosition(camera, 0, 0, 0);
+        nqNodeMove(camera, 0, 0, -3);
+        nqSceneAmbient(Argb(255, 60, 60, 60));
+        WriteSphereObj(dir / "sphere.obj");
+        const nq_handle mesh = nqMeshLoad((dir / "sphere.obj").c_str());
+        ASSERT_NE(mesh, 0);
+        // As the editor's preview colours its mesh.
+        nqMeshVerticesColor(mesh, Argb(128, 255, 255, 255), 1);
+        node = nqMeshNode(mesh, 0, 0, 0);
+        nqMeshFree(mesh);
+        ASSERT_NE(node, 0);
+        // Layer 0: orange, opaque, and teal, nearly clear, in a checker.
+        // Layer 1: a light grey, as a detail, light or normal map.
+        std::vector<nq_color> checker;
+        for (int i = 0; i < 16; ++i)
+            checker.push_back((i + i / 4) % 2 ? Argb(40, 0, 160, 160) : Argb(255, 240, 140, 20));
+        WriteTga(dir / "checker.tga", 4, 4, checker);
+        WriteTga(dir / "grey.tga", 2, 2, std::vector<nq_color>(4, Argb(255, 170, 170, 200)));
+    }
+    void TearDown() override {
+        nqLibFinish();
+        window.reset();
+        EngineTest::TearDown();
+    }
+
+    // Builds the material, puts it on the node and frees it (and its
+    // textures), as the editor does.
+    void Apply(const Settings& s) {
+        const nq_handle t0 = s.textured ? nqTextureLoad((dir / "checker.tga").c_str(), 1) : 0;
+        const nq_handle t1 = s.textured ? nqTextureLoad((dir / "grey.tga").c_str(), 1) : 0;
+        const nq_handle m = nqMaterialCreate("test");
+        nqMaterialSetType(m, s.type);
+        nqMaterialSetFlags(m, s.flags);
+        nqMaterialSetTexture(m, t0, 0);
+        nqMaterialSetTexture(m, t1, 1);
+        nqMaterialSetAmbient(m, s.ambient);
+        nqMaterialSetDiffuse(m, s.diffuse);
+        nqMaterialSetEmissive(m, Argb(255, 0, 0, 0));
+        nqMaterialSetSpecular(m, Argb(255, 0, 0, 0));
+        ASSERT_EQ(nqNodeSetMaterial(node, m, 0), 1);
+        nqMaterialFree(m);
+        nqTextureFree(t0);
+        nqTextureFree(t1);
+    }
+
+    // A frame, sampled on a grid over the sphere.
+    std::vector<Rgb> Picture() {
+        nqSceneBegin(3, kBackground);
+        nqSceneRender(camera);
+        nqSceneEnd();
+        std::vector<Rgb> samples;
+        for (int y = kHeight / 8; y < kHeight * 7 / 8; y += 6)
+            for (int x = kWidth / 4; x < kWidth * 3 / 4; x += 6) samples.push_back(window->Pixel(x, y));
+        return samples;
+    }
+    Rgb Centre() { return window->Pixel(kWidth / 2, kHeight / 2); }
+
+    bool software = false; // else OpenGL
+    std::unique_ptr<nqtest::TestWindow> window;
+    nq_handle camera = 0, node = 0;
+};
+
+class MaterialRendererTest : public MaterialNodeTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        software = GetParam();
+        MaterialNodeTest::SetUp();
+    }
+};
+
+// How many samples differ clearly between two pictures.
+int Differences(const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
+    int count = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (std::abs(a[i].r - b[i].r) + std::abs(a[i].g - b[i].g) + std::abs(a[i].b - b[i].b) > 30)
+            ++count;
+    return count;
+}
+
+TEST_F(MaterialNodeTest, LitMeshShowsTheMaterialColours) {
+    Settings red;
+    red.textured = false;
+    red.ambient = Argb(255, 0, 0, 0);
+    red.diffuse = Argb(255, 255, 0, 0);
+    Apply(red);
+    Picture();
+    const Rgb centre = Centre();
+    EXPECT_GT(centre.r, 120) << centre;
+    EXPECT_LT(centre.g, 40) << centre;
+    EXPECT_LT(centre.b, 40) << centre;
+
+    // A new material's colours have alpha 0; the mesh still shows, lit.
+    Settings fresh;
+    fresh.textured = false;
+    fresh.ambient = fresh.diffuse = Argb(0, 255, 255, 255);
+    Apply(fresh);
+    Picture();
+    const Rgb lit = Centre();
+    EXPECT_GT(lit.r, 120) << lit;
+    EXPECT_GT(lit.g, 120) << lit;
+}
+
+TEST_F(MaterialNodeTest, EachTypeAndFlagChangesThePicture) {
+    struct Case {
+        const char* what;
+        Settings before, after;
+    };
+    const auto with = [](int type, int flags) {
+        Settings s;
+        s.type = type;
+        s.flags = flags;
+        return s;
+    };
+    const Settings modulate = with(1, 0);
+    const Case cases[] = {
+        {"Modulate 2X", modulate, with(2, 0)},
+        {"Modulate 4X", with(2, 0), with(3, 0)},
+        {"Detail mapped", modulate, with(4, 0)},
+        {"Add", modulate, with(5, 0)},
+        {"Vertex Alpha", modulate, with(6, 0)},
+        {"Alpha", modulate, with(7, 0)},
+        {"Masked", with(7, 0), with(8, 0)},
+        {"Reflection", modulate, with(9, 0)},
+        {"Reflection Alpha", with(9, 0), with(10, 0)},
+        {"Normal Mapped", modulate, with(11, 0)},
+        {"Parallax Mapped", modulate, with(12, 0)},
+        {"Fullbright", modulate, with(1, 1)},
+        {"Flat-shaded", modulate, with(1, 2)},
+        {"No cull, seen through a clear material", with(7, 0), with(7, 8)},
+        {"Wireframe", modulate, with(1, 16)},
+        {"No Z-Depth, back faces drawn over front ones", with(1, 8), with(1, 8 | 32)},
+        {"No Z-Write, back faces drawn over front ones", with(1, 8), with(1, 8 | 64)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Apply(c.before);
+        const std::vector<Rgb> before = Picture();
+        Apply(c.after);
+        const std::vector<Rgb> after = Picture();
+        EXPECT_GT(Differences(before, after), static_cast<int>(before.size()) / 20);
+    }
+}
+
+// Every type, known or not, and every flag draws the mesh in both renderers,
+// with and without textures, with a new material's colours (alpha 0).
+TEST_P(MaterialRendererTest, EveryTypeAndFlagDrawsTheMesh) {
+    nqSceneBegin(3, kBackground);
+    nqSceneEnd();
+    const Rgb background = Centre();
+    for (bool textured : {true, false}) {
+        for (int type = 0; type <= 13; ++type) {
+            for (int flags : {0, 1, 2, 4, 8, 16, 32, 64, 128, 255}) {
+                SCOPED_TRACE(::testing::Message() << "type " << type << ", flags " << flags
+                                                  << (textured ? ", textured" : ""));
+                Settings s;
+                s.type = type;
+                s.flags = flags;
+                s.textured = textured;
+                s.ambient = s.diffuse = Argb(0, 255, 255, 255);
+                Apply(s);
+                nqSceneBegin(3, kBackground);
+                nqSceneRender(camera);
+                nqSceneEnd();
+                // Somewhere along the sphere's middle row.
+                bool drawn = false;
+                for (int x = kWidth / 2 - 40; x <= kWidth / 2 + 40 && !drawn; x += 4)
+                    drawn = window->Pixel(x, kHeight / 2) != background;
+                EXPECT_TRUE(drawn);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, MaterialRendererTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Software" : "OpenGL"; });
+
+TEST_F(MaterialNodeTest, NodeKeepsItsLookAfterMaterialAndTexturesAreFreed) {
+    // Apply frees the material and both textures right after setting them.
+    Settings detail;
+    detail.type = 4;
+    Apply(detail);
+    const std::vector<Rgb> textured = Picture();
+    EXPECT_EQ(Differences(textured, Picture()), 0);
+    // The textures did show: without them the picture is another.
+    detail.textured = false;
+    Apply(detail);
+    EXPECT_GT(Differences(textured, Picture()), static_cast<int>(textured.size()) / 20);
+}
+
+} // namespace
