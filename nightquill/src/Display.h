@@ -18,6 +18,10 @@ enum class Renderer {
 irr::IrrlichtDevice* Open(int width, int height, Renderer renderer, unsigned long hostWindow);
 // The open display's device; nullptr while none is open.
 irr::IrrlichtDevice* Device();
+// False while no display is open, and once the display's window has been
+// destroyed (the host window went first): nothing may be drawn then, since
+// the GL implementation would draw into a surface of unknown size.
+bool CanDraw();
 // Gives the drawing surface a new size; false for sizes below 1.
 bool Resize(int width, int height);
 // Shows the frame that the driver has just ended.

@@ -25,13 +25,32 @@
 namespace nq::display {
 namespace {
 
+struct State {
+    Display* x = nullptr;        // the engine's own connection
+    Window child = 0;            // the window the user sees
+    Colormap colormap = 0;
+    Visual* visual = nullptr;    // the child's visual
+    int depth = 0;
+    GC gc = nullptr;
+    Window offscreen = 0;        // software: Irrlicht's own window, never mapped
+    XImage* frame = nullptr;     // software: the frame copied to the child
+    Display* glDisplay = nullptr; // OpenGL: Irrlicht's connection
+    irr::IrrlichtDevice* device = nullptr;
+    int width = 0;
+    int height = 0;
+    bool lost = false; // the child window has been destroyed (with its host)
+};
+
+State s;
+
 // Set by the X error handler; compared around requests that may fail.
 unsigned long xErrors = 0;
 
 // A bad window must never end the process (Xlib's default handler exits),
 // whichever connection the error comes from: ours or Irrlicht's.
-int CountXError(Display*, XErrorEvent*) {
+int CountXError(Display*, XErrorEvent* error) {
     ++xErrors;
+    if (s.child && error->resourceid == s.child) s.lost = true;
     return 0;
 }
 
@@ -49,22 +68,6 @@ bool NoErrorsSince(Display* x, unsigned long before) {
     return xErrors == before;
 }
 
-struct State {
-    Display* x = nullptr;        // the engine's own connection
-    Window child = 0;            // the window the user sees
-    Colormap colormap = 0;
-    Visual* visual = nullptr;    // the child's visual
-    int depth = 0;
-    GC gc = nullptr;
-    Window offscreen = 0;        // software: Irrlicht's own window, never mapped
-    XImage* frame = nullptr;     // software: the frame copied to the child
-    Display* glDisplay = nullptr; // OpenGL: Irrlicht's connection
-    irr::IrrlichtDevice* device = nullptr;
-    int width = 0;
-    int height = 0;
-};
-
-State s;
 
 irr::SIrrlichtCreationParameters CreationParameters(irr::video::E_DRIVER_TYPE driver,
                                                     Window window, int width, int height) {
@@ -127,6 +130,8 @@ bool CreateChild(Window host, Visual* visual, int depth) {
                             CWColormap | CWBorderPixel | CWBackPixmap, &a);
     s.visual = visual;
     s.depth = depth;
+    // Structure events only: the host keeps receiving the pointer and keys.
+    XSelectInput(s.x, s.child, StructureNotifyMask);
     return NoErrorsSince(s.x, before) && s.child;
 }
 
@@ -305,8 +310,17 @@ irr::IrrlichtDevice* Open(int width, int height, Renderer renderer, unsigned lon
 
 irr::IrrlichtDevice* Device() { return s.device; }
 
+bool CanDraw() {
+    if (!s.device) return false;
+    XSync(s.x, False); // errors and events of what was sent so far are in
+    XEvent event;
+    while (!s.lost && XCheckWindowEvent(s.x, s.child, StructureNotifyMask, &event))
+        if (event.type == DestroyNotify) s.lost = true;
+    return !s.lost;
+}
+
 bool Resize(int width, int height) {
-    if (!s.device || width < 1 || height < 1) return false;
+    if (!CanDraw() || width < 1 || height < 1) return false;
     s.width = width;
     s.height = height;
     XResizeWindow(s.x, s.child, width, height);
@@ -319,7 +333,7 @@ bool Resize(int width, int height) {
 }
 
 void Present() {
-    if (!s.device) return;
+    if (!CanDraw()) return;
     if (s.glDisplay)
         XSync(s.glDisplay, False); // the swap has reached the server
     else
@@ -327,7 +341,7 @@ void Present() {
 }
 
 bool PointerPosition(int& x, int& y) {
-    if (!s.device) return false;
+    if (!CanDraw()) return false;
     Window root = 0, child = 0;
     int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
     unsigned int buttons = 0;
@@ -339,7 +353,7 @@ bool PointerPosition(int& x, int& y) {
 }
 
 bool MovePointer(int x, int y) {
-    if (!s.device) return false;
+    if (!CanDraw()) return false;
     XWarpPointer(s.x, None, s.child, 0, 0, 0, 0, x, y);
     XSync(s.x, False);
     return true;

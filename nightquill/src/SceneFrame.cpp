@@ -13,9 +13,17 @@ int nqSceneAmbient(nq_color color) {
 
 // Bit 0 of flags clears the colour buffer to the background, bit 1 the depth
 // buffer.
+namespace {
+
+// Frames go to the windowless device before a display opens, and nowhere
+// once the display's window is gone.
+bool MayDraw() { return !nq::DisplayIsOpen() || nq::display::CanDraw(); }
+
+} // namespace
+
 int nqSceneBegin(int flags, nq_color background) {
     auto* device = nq::Device();
-    if (!device) return 0;
+    if (!device || !MayDraw()) return 0;
     device->getTimer()->tick();
     return device->getVideoDriver()->beginScene(
                (flags & 1) != 0, (flags & 2) != 0,
@@ -28,7 +36,7 @@ int nqSceneBegin(int flags, nq_color background) {
 // aspect ratio follows the current drawing surface.
 int nqSceneRender(nq_handle camera) {
     auto* node = nq::FindNode(camera);
-    if (!node || node->getType() != irr::scene::ESNT_CAMERA) return 0;
+    if (!node || node->getType() != irr::scene::ESNT_CAMERA || !MayDraw()) return 0;
     auto* cam = static_cast<irr::scene::ICameraSceneNode*>(node);
     auto* scene = nq::Scene();
     auto* driver = nq::Driver();
@@ -43,7 +51,7 @@ int nqSceneRender(nq_handle camera) {
 
 int nqSceneEnd(void) {
     auto* driver = nq::Driver();
-    if (!driver) return 0;
+    if (!driver || !MayDraw()) return 0;
     const bool ended = driver->endScene();
     nq::display::Present();
     return ended ? 1 : 0;
