@@ -28,11 +28,14 @@ bool Named(const xmlNode* node, const char* name) {
 // An attribute's value; nothing when absent.
 std::optional<std::string> Attribute(const xmlNode* node, const char* name) {
     for (const xmlAttr* a = node->properties; a; a = a->next) {
-        if (a->ns || std::strcmp(reinterpret_cast<const char*>(a->name), name) != 0) continue;
+        if (a->ns || std::strcmp(reinterpret_cast<const char*>(a->name), name) != 0)
+            continue;
         std::string value;
         for (const xmlNode* c = a->children; c; c = c->next) {
-            if (c->type != XML_TEXT_NODE) return std::nullopt; // an entity reference
-            if (c->content) value += reinterpret_cast<const char*>(c->content);
+            if (c->type != XML_TEXT_NODE)
+                return std::nullopt; // an entity reference
+            if (c->content)
+                value += reinterpret_cast<const char*>(c->content);
         }
         return value;
     }
@@ -44,9 +47,12 @@ std::optional<std::string> Attribute(const xmlNode* node, const char* name) {
 std::optional<std::string> Text(const xmlNode* node) {
     std::string text;
     for (const xmlNode* c = node->children; c; c = c->next) {
-        if (c->type == XML_COMMENT_NODE || c->type == XML_PI_NODE) continue;
-        if (c->type != XML_TEXT_NODE && c->type != XML_CDATA_SECTION_NODE) return std::nullopt;
-        if (c->content) text += reinterpret_cast<const char*>(c->content);
+        if (c->type == XML_COMMENT_NODE || c->type == XML_PI_NODE)
+            continue;
+        if (c->type != XML_TEXT_NODE && c->type != XML_CDATA_SECTION_NODE)
+            return std::nullopt;
+        if (c->content)
+            text += reinterpret_cast<const char*>(c->content);
     }
     return text;
 }
@@ -54,15 +60,19 @@ std::optional<std::string> Text(const xmlNode* node) {
 // A name or texture name, in either of its written forms.
 std::optional<std::string> NameText(const xmlNode* node) {
     std::optional<std::string> text = Text(node);
-    if (!text) return std::nullopt;
+    if (!text)
+        return std::nullopt;
     std::optional<std::string> encoding = Attribute(node, "encoding");
-    if (!encoding) return text;
-    if (*encoding != "hex") return std::nullopt;
+    if (!encoding)
+        return text;
+    if (*encoding != "hex")
+        return std::nullopt;
     return ParseHexBytes(*text);
 }
 
 std::optional<float> FloatValue(const xmlNode* node) {
-    if (std::optional<std::string> bits = Attribute(node, "bits")) return ParseFloatBits(*bits);
+    if (std::optional<std::string> bits = Attribute(node, "bits"))
+        return ParseFloatBits(*bits);
     std::optional<std::string> text = Text(node);
     return text ? ParseFloat(*text) : std::nullopt;
 }
@@ -72,7 +82,8 @@ std::optional<nq_color> ColorValue(const xmlNode* node) {
     for (const char* name : {"a", "r", "g", "b"}) {
         std::optional<std::string> text = Attribute(node, name);
         std::optional<int> value = text ? ParseInt(*text) : std::nullopt;
-        if (!value || *value < 0 || *value > 255) return std::nullopt;
+        if (!value || *value < 0 || *value > 255)
+            return std::nullopt;
         packed = (packed << 8) | static_cast<std::uint32_t>(*value);
     }
     return static_cast<nq_color>(packed);
@@ -81,10 +92,20 @@ std::optional<nq_color> ColorValue(const xmlNode* node) {
 // Reads the root element's children into data; false on any bad field.
 bool ReadFields(const xmlNode* root, MatFileData& data) {
     Material& m = data.material;
-    enum Field { kName, kType, kFlags, kAmbient, kDiffuse, kEmissive, kSpecular, kShininess,
-                 kParam, kFieldCount };
-    static const char* const kNames[kFieldCount] = {"name",    "type",     "flags",
-                                                    "ambient", "diffuse",  "emissive",
+    enum Field {
+        kName,
+        kType,
+        kFlags,
+        kAmbient,
+        kDiffuse,
+        kEmissive,
+        kSpecular,
+        kShininess,
+        kParam,
+        kFieldCount
+    };
+    static const char* const kNames[kFieldCount] = {"name",     "type",      "flags",
+                                                    "ambient",  "diffuse",   "emissive",
                                                     "specular", "shininess", "param"};
     bool seen[kFieldCount] = {};
     bool seenTexture[2] = {};
@@ -92,32 +113,40 @@ bool ReadFields(const xmlNode* root, MatFileData& data) {
         if (node->type == XML_TEXT_NODE) {
             // Only the whitespace between elements.
             const char* text = reinterpret_cast<const char*>(node->content);
-            if (text && std::strspn(text, " \t\r\n") != std::strlen(text)) return false;
+            if (text && std::strspn(text, " \t\r\n") != std::strlen(text))
+                return false;
             continue;
         }
         if (node->type != XML_ELEMENT_NODE) {
-            if (node->type == XML_COMMENT_NODE || node->type == XML_PI_NODE) continue;
+            if (node->type == XML_COMMENT_NODE || node->type == XML_PI_NODE)
+                continue;
             return false;
         }
         if (Named(node, "texture")) {
             std::optional<std::string> layerText = Attribute(node, "layer");
             std::optional<int> layer = layerText ? ParseInt(*layerText) : std::nullopt;
-            if (!layer || (*layer != 0 && *layer != 1) || seenTexture[*layer]) return false;
+            if (!layer || (*layer != 0 && *layer != 1) || seenTexture[*layer])
+                return false;
             seenTexture[*layer] = true;
             std::optional<std::string> name = NameText(node);
-            if (!name) return false;
+            if (!name)
+                return false;
             data.textures[*layer] = *name;
             continue;
         }
         int field = 0;
-        while (field < kFieldCount && !Named(node, kNames[field])) ++field;
-        if (field == kFieldCount) continue; // an element this version does not know
-        if (seen[field]) return false;
+        while (field < kFieldCount && !Named(node, kNames[field]))
+            ++field;
+        if (field == kFieldCount)
+            continue; // an element this version does not know
+        if (seen[field])
+            return false;
         seen[field] = true;
         bool ok = false;
         switch (field) {
         case kName:
-            if (auto name = NameText(node)) m.name = *name, ok = true;
+            if (auto name = NameText(node))
+                m.name = *name, ok = true;
             break;
         case kType:
         case kFlags:
@@ -146,26 +175,33 @@ bool ReadFields(const xmlNode* root, MatFileData& data) {
             }
             break;
         }
-        if (!ok) return false;
+        if (!ok)
+            return false;
     }
     for (bool s : seen)
-        if (!s) return false;
+        if (!s)
+            return false;
     return true;
 }
 
 // Refuses every external resource the parser might ask for.
-xmlParserInputPtr NoExternalInput(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
+xmlParserInputPtr NoExternalInput(const char*, const char*, xmlParserCtxtPtr) {
+    return nullptr;
+}
 
 // The file's bytes, when it is a regular file of a sane size.
 std::optional<std::string> ReadBytes(const std::string& file) {
     std::error_code ec;
     const std::filesystem::path path(file);
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return std::nullopt;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size == 0 || size > kMaxMatFileSize) return std::nullopt;
+    if (ec || size == 0 || size > kMaxMatFileSize)
+        return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     std::string bytes(size, '\0');
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(size))) return std::nullopt;
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(size)))
+        return std::nullopt;
     return bytes;
 }
 
@@ -173,7 +209,8 @@ std::optional<std::string> ReadBytes(const std::string& file) {
 
 std::optional<MatFileData> ReadMatFile(const std::string& file) {
     std::optional<std::string> bytes = ReadBytes(file);
-    if (!bytes) return std::nullopt;
+    if (!bytes)
+        return std::nullopt;
     xmlInitParser();
     const xmlExternalEntityLoader previous = xmlGetExternalEntityLoader();
     xmlSetExternalEntityLoader(NoExternalInput);
@@ -183,30 +220,38 @@ std::optional<MatFileData> ReadMatFile(const std::string& file) {
     xmlSetExternalEntityLoader(previous);
     // Material files have no document type declaration; one is foreign or
     // hostile (entity expansion, external subsets).
-    if (!doc || doc->intSubset || doc->extSubset) return std::nullopt;
+    if (!doc || doc->intSubset || doc->extSubset)
+        return std::nullopt;
     const xmlNode* root = xmlDocGetRootElement(doc.get());
-    if (!root || !Named(root, kMatRootElement)) return std::nullopt;
+    if (!root || !Named(root, kMatRootElement))
+        return std::nullopt;
     std::optional<std::string> version = Attribute(root, "version");
     std::optional<int> number = version ? ParseInt(*version) : std::nullopt;
-    if (!number || *number != kMatVersion) return std::nullopt;
+    if (!number || *number != kMatVersion)
+        return std::nullopt;
     MatFileData data;
-    if (!ReadFields(root, data)) return std::nullopt;
+    if (!ReadFields(root, data))
+        return std::nullopt;
     return data;
 }
 
 } // namespace nq
 
 extern "C" nq_handle nqMaterialLoad(const char* file) {
-    if (!file) return 0;
+    if (!file)
+        return 0;
     std::optional<nq::MatFileData> data = nq::ReadMatFile(file);
-    if (!data) return 0;
+    if (!data)
+        return 0;
     nq::Material material = std::move(data->material);
     for (int layer = 0; layer < 2; ++layer) {
-        if (data->textures[layer].empty()) continue;
+        if (data->textures[layer].empty())
+            continue;
         // A texture that cannot be loaded leaves its layer empty.
         const nq_handle texture = nq::LoadTexture(data->textures[layer]);
         material.textures[layer] = texture;
-        if (texture) material.ownedTextures.push_back(texture);
+        if (texture)
+            material.ownedTextures.push_back(texture);
     }
     return nq::AddMaterial(std::move(material));
 }

@@ -14,15 +14,20 @@ constexpr const char* kHexDigits = "0123456789abcdef";
 
 std::string_view Trim(std::string_view text) {
     const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    while (!text.empty() && isSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back()))
+        text.remove_suffix(1);
     return text;
 }
 
 int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -36,19 +41,23 @@ std::string FloatText(float value) {
 
 std::optional<float> ParseFloat(std::string_view text) {
     text = Trim(text);
-    if (text.empty()) return std::nullopt;
+    if (text.empty())
+        return std::nullopt;
     float value = 0.0f;
     auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
+        return std::nullopt;
     return value;
 }
 
 std::optional<int> ParseInt(std::string_view text) {
     text = Trim(text);
-    if (text.empty()) return std::nullopt;
+    if (text.empty())
+        return std::nullopt;
     int value = 0;
     auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
+        return std::nullopt;
     return value;
 }
 
@@ -56,17 +65,20 @@ std::string FloatBits(float value) {
     std::uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     std::string text(8, '0');
-    for (int i = 0; i < 8; ++i) text[i] = kHexDigits[(bits >> (28 - 4 * i)) & 0xF];
+    for (int i = 0; i < 8; ++i)
+        text[i] = kHexDigits[(bits >> (28 - 4 * i)) & 0xF];
     return text;
 }
 
 std::optional<float> ParseFloatBits(std::string_view text) {
     text = Trim(text);
-    if (text.size() != 8) return std::nullopt;
+    if (text.size() != 8)
+        return std::nullopt;
     std::uint32_t bits = 0;
     for (char c : text) {
         const int digit = HexValue(c);
-        if (digit < 0) return std::nullopt;
+        if (digit < 0)
+            return std::nullopt;
         bits = (bits << 4) | static_cast<std::uint32_t>(digit);
     }
     float value = 0.0f;
@@ -90,17 +102,21 @@ bool IsXmlText(std::string_view text) {
         } else if (lead >= 0x80) {
             return false; // a continuation byte or a lead byte that is never valid
         }
-        if (text.size() - pos < length) return false;
+        if (text.size() - pos < length)
+            return false;
         for (std::size_t i = 1; i < length; ++i) {
             const auto next = static_cast<unsigned char>(text[pos + i]);
-            if ((next & 0xC0) != 0x80) return false;
+            if ((next & 0xC0) != 0x80)
+                return false;
             c = (c << 6) | (next & 0x3F);
         }
-        if (c < least || c > 0x10FFFF) return false; // overlong or beyond Unicode
+        if (c < least || c > 0x10FFFF)
+            return false; // overlong or beyond Unicode
         // The characters XML 1.0 allows.
         const bool allowed = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
                              (c >= 0xE000 && c <= 0xFFFD) || c >= 0x10000;
-        if (!allowed) return false;
+        if (!allowed)
+            return false;
         pos += length;
     }
     return true;
@@ -118,12 +134,14 @@ std::string HexBytes(std::string_view text) {
 
 std::optional<std::string> ParseHexBytes(std::string_view text) {
     text = Trim(text);
-    if (text.size() % 2 != 0) return std::nullopt;
+    if (text.size() % 2 != 0)
+        return std::nullopt;
     std::string bytes;
     bytes.reserve(text.size() / 2);
     for (std::size_t i = 0; i < text.size(); i += 2) {
         const int high = HexValue(text[i]), low = HexValue(text[i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
+        if (high < 0 || low < 0)
+            return std::nullopt;
         bytes += static_cast<char>(high * 16 + low);
     }
     return bytes;

@@ -22,14 +22,19 @@ namespace fs = std::filesystem;
 using Writer = std::unique_ptr<xmlTextWriter, decltype(&xmlFreeTextWriter)>;
 using Buffer = std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)>;
 
-const xmlChar* X(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+const xmlChar* X(const char* text) {
+    return reinterpret_cast<const xmlChar*>(text);
+}
 
 // Each step returns libxml2's result; a negative one is a failure.
-bool Ok(int result) { return result >= 0; }
+bool Ok(int result) {
+    return result >= 0;
+}
 
 // <element>text</element>, or its hex form when the text cannot stand in XML.
 bool WriteText(xmlTextWriter* w, const char* element, const std::string& text) {
-    if (IsXmlText(text)) return Ok(xmlTextWriterWriteElement(w, X(element), X(text.c_str())));
+    if (IsXmlText(text))
+        return Ok(xmlTextWriterWriteElement(w, X(element), X(text.c_str())));
     return Ok(xmlTextWriterStartElement(w, X(element))) &&
            Ok(xmlTextWriterWriteAttribute(w, X("encoding"), X("hex"))) &&
            Ok(xmlTextWriterWriteString(w, X(HexBytes(text).c_str()))) &&
@@ -52,7 +57,8 @@ bool WriteFloat(xmlTextWriter* w, const char* element, float value) {
 bool WriteColor(xmlTextWriter* w, const char* element, nq_color color) {
     const auto packed = static_cast<std::uint32_t>(color);
     const char* names[] = {"a", "r", "g", "b"};
-    if (!Ok(xmlTextWriterStartElement(w, X(element)))) return false;
+    if (!Ok(xmlTextWriterStartElement(w, X(element))))
+        return false;
     for (int i = 0; i < 4; ++i) {
         const unsigned component = (packed >> (24 - 8 * i)) & 0xFF;
         if (!Ok(xmlTextWriterWriteAttribute(w, X(names[i]), X(std::to_string(component).c_str()))))
@@ -66,25 +72,28 @@ bool WriteDocument(xmlTextWriter* w, const MatFileData& data) {
     if (!Ok(xmlTextWriterSetIndent(w, 1)) || !Ok(xmlTextWriterSetIndentString(w, X("  "))) ||
         !Ok(xmlTextWriterStartDocument(w, nullptr, "UTF-8", nullptr)) ||
         !Ok(xmlTextWriterStartElement(w, X(kMatRootElement))) ||
-        !Ok(xmlTextWriterWriteAttribute(w, X("version"),
-                                        X(std::to_string(kMatVersion).c_str()))) ||
+        !Ok(xmlTextWriterWriteAttribute(w, X("version"), X(std::to_string(kMatVersion).c_str()))) ||
         !WriteText(w, "name", m.name) || !WriteInt(w, "type", m.type) ||
         !WriteInt(w, "flags", m.flags))
         return false;
     for (int layer = 0; layer < 2; ++layer) {
         const std::string& texture = data.textures[layer];
-        if (texture.empty()) continue;
-        const bool ok = Ok(xmlTextWriterStartElement(w, X("texture"))) &&
-                        Ok(xmlTextWriterWriteAttribute(w, X("layer"),
-                                                       X(std::to_string(layer).c_str())));
-        if (!ok) return false;
+        if (texture.empty())
+            continue;
+        const bool ok =
+            Ok(xmlTextWriterStartElement(w, X("texture"))) &&
+            Ok(xmlTextWriterWriteAttribute(w, X("layer"), X(std::to_string(layer).c_str())));
+        if (!ok)
+            return false;
         if (IsXmlText(texture)) {
-            if (!Ok(xmlTextWriterWriteString(w, X(texture.c_str())))) return false;
+            if (!Ok(xmlTextWriterWriteString(w, X(texture.c_str()))))
+                return false;
         } else if (!Ok(xmlTextWriterWriteAttribute(w, X("encoding"), X("hex"))) ||
                    !Ok(xmlTextWriterWriteString(w, X(HexBytes(texture).c_str())))) {
             return false;
         }
-        if (!Ok(xmlTextWriterEndElement(w))) return false;
+        if (!Ok(xmlTextWriterEndElement(w)))
+            return false;
     }
     return WriteColor(w, "ambient", m.ambient) && WriteColor(w, "diffuse", m.diffuse) &&
            WriteColor(w, "emissive", m.emissive) && WriteColor(w, "specular", m.specular) &&
@@ -95,8 +104,10 @@ bool WriteDocument(xmlTextWriter* w, const MatFileData& data) {
 bool WriteAll(int fd, const char* bytes, std::size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(fd, bytes, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
         bytes += written;
         size -= static_cast<std::size_t>(written);
     }
@@ -111,10 +122,12 @@ bool ReplaceFile(const std::string& file, const char* bytes, std::size_t size) {
     // A link stays a link: the file it points to is replaced.
     if (fs::is_symlink(target, ec)) {
         target = fs::weakly_canonical(target, ec);
-        if (ec) return false;
+        if (ec)
+            return false;
     }
     const std::string base = target.filename().string();
-    if (base.empty() || base == "." || base == "..") return false;
+    if (base.empty() || base == "." || base == "..")
+        return false;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
 
     static unsigned serial = 0;
@@ -125,9 +138,11 @@ bool ReplaceFile(const std::string& file, const char* bytes, std::size_t size) {
                           std::to_string(++serial) + ".tmp"))
                    .string();
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
+        if (fd < 0 && errno != EEXIST)
+            return false;
     }
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
 
     struct stat old {};
     bool ok = true;
@@ -137,7 +152,8 @@ bool ReplaceFile(const std::string& file, const char* bytes, std::size_t size) {
     ok = ok && WriteAll(fd, bytes, size) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
+    if (!ok)
+        ::unlink(temp.c_str());
     return ok;
 }
 
@@ -146,16 +162,21 @@ bool ReplaceFile(const std::string& file, const char* bytes, std::size_t size) {
 std::string StoredTextureName(const std::string& name, const std::string& folder) {
     std::error_code ec;
     const fs::path named = fs::absolute(name, ec).lexically_normal();
-    if (ec) return name;
+    if (ec)
+        return name;
     const fs::path original(name);
     const std::string full = original.is_absolute() ? name : named.string();
-    if (folder.empty()) return full;
+    if (folder.empty())
+        return full;
     fs::path base = fs::absolute(folder, ec).lexically_normal();
-    if (ec) return full;
-    if (!base.has_filename()) base = base.parent_path(); // drop a trailing "/"
+    if (ec)
+        return full;
+    if (!base.has_filename())
+        base = base.parent_path(); // drop a trailing "/"
     const auto relativeTo = [](const fs::path& file, const fs::path& dir) -> std::string {
         const fs::path relative = file.lexically_relative(dir);
-        if (relative.empty() || relative == "." || *relative.begin() == "..") return {};
+        if (relative.empty() || relative == "." || *relative.begin() == "..")
+            return {};
         return relative.generic_string();
     };
     std::string relative = relativeTo(named, base);
@@ -163,16 +184,19 @@ std::string StoredTextureName(const std::string& name, const std::string& folder
         // The same place reached through links.
         const fs::path realFile = fs::weakly_canonical(named, ec);
         const fs::path realBase = ec ? fs::path() : fs::weakly_canonical(base, ec);
-        if (!ec) relative = relativeTo(realFile, realBase);
+        if (!ec)
+            relative = relativeTo(realFile, realBase);
     }
     return relative.empty() ? full : relative;
 }
 
 bool WriteMatFile(const MatFileData& data, const std::string& file) {
     Buffer buffer(xmlBufferCreate(), &xmlBufferFree);
-    if (!buffer) return false;
+    if (!buffer)
+        return false;
     Writer writer(xmlNewTextWriterMemory(buffer.get(), 0), &xmlFreeTextWriter);
-    if (!writer || !WriteDocument(writer.get(), data)) return false;
+    if (!writer || !WriteDocument(writer.get(), data))
+        return false;
     writer.reset(); // flushes into the buffer
     return ReplaceFile(file, reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
                        static_cast<std::size_t>(xmlBufferLength(buffer.get())));
@@ -182,7 +206,8 @@ bool WriteMatFile(const MatFileData& data, const std::string& file) {
 
 extern "C" int nqMaterialSave(nq_handle material, const char* file, const char* folder) {
     const nq::Material* m = nq::FindMaterial(material);
-    if (!m || !file || !*file) return 0;
+    if (!m || !file || !*file)
+        return 0;
     nq::MatFileData data;
     data.material = *m;
     data.material.ownedTextures.clear();

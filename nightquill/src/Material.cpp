@@ -12,12 +12,15 @@ HandleTable<Material>& Materials() {
     return table;
 }
 
-bool IsLayer(int layer) { return layer == 0 || layer == 1; }
+bool IsLayer(int layer) {
+    return layer == 0 || layer == 1;
+}
 
 // Runs f on the material, if the handle names one; the setters' result.
 template <typename F> int Update(nq_handle material, F&& f) {
     Material* m = FindMaterial(material);
-    if (!m) return 0;
+    if (!m)
+        return 0;
     f(*m);
     return 1;
 }
@@ -30,14 +33,20 @@ template <typename T, typename F> T Read(nq_handle material, T fallback, F&& f) 
 
 } // namespace
 
-nq_handle AddMaterial(Material material) { return Materials().Add(std::move(material)); }
+nq_handle AddMaterial(Material material) {
+    return Materials().Add(std::move(material));
+}
 
-Material* FindMaterial(nq_handle material) { return Materials().Find(material); }
+Material* FindMaterial(nq_handle material) {
+    return Materials().Find(material);
+}
 
 bool FreeMaterial(nq_handle material) {
     Material* m = FindMaterial(material);
-    if (!m) return false;
-    for (nq_handle texture : m->ownedTextures) FreeTexture(texture);
+    if (!m)
+        return false;
+    for (nq_handle texture : m->ownedTextures)
+        FreeTexture(texture);
     Materials().Remove(material);
     return true;
 }
@@ -50,11 +59,14 @@ extern "C" {
 
 nq_handle nqMaterialCreate(const char* name) {
     Material material;
-    if (name) material.name = name;
+    if (name)
+        material.name = name;
     return nq::AddMaterial(std::move(material));
 }
 
-int nqMaterialFree(nq_handle material) { return nq::FreeMaterial(material) ? 1 : 0; }
+int nqMaterialFree(nq_handle material) {
+    return nq::FreeMaterial(material) ? 1 : 0;
+}
 
 int nqMaterialSetType(nq_handle material, int type) {
     return nq::Update(material, [&](Material& m) { m.type = type; });
@@ -65,7 +77,8 @@ int nqMaterialSetFlags(nq_handle material, int flags) {
 }
 
 int nqMaterialSetTexture(nq_handle material, nq_handle texture, int layer) {
-    if (!nq::IsLayer(layer)) return 0;
+    if (!nq::IsLayer(layer))
+        return 0;
     // A handle that names no texture leaves the layer empty.
     const nq_handle stored = nq::TextureName(texture) ? texture : 0;
     return nq::Update(material, [&](Material& m) { m.textures[layer] = stored; });
@@ -109,7 +122,8 @@ int nqMaterialGetFlags(nq_handle material) {
 }
 
 nq_handle nqMaterialGetTexture(nq_handle material, int layer) {
-    if (!nq::IsLayer(layer)) return 0;
+    if (!nq::IsLayer(layer))
+        return 0;
     return nq::Read(material, nq_handle{0}, [&](const Material& m) { return m.textures[layer]; });
 }
 

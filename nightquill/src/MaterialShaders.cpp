@@ -66,7 +66,7 @@ void main() {
 constexpr float kDefaultHeight = 0.02f;
 
 class BumpConstants : public IShaderConstantSetCallBack {
-public:
+  public:
     explicit BumpConstants(bool parallax) : parallax_(parallax) {}
     void OnSetMaterial(const SMaterial& material) override {
         const float param = material.MaterialTypeParam;
@@ -81,7 +81,7 @@ public:
         services->setPixelShaderConstant("lighting", &lighting_, 1);
     }
 
-private:
+  private:
     bool parallax_;
     float height_ = 0.0f;
     float lighting_ = 1.0f;
@@ -95,15 +95,18 @@ struct Registered {
 
 Registered registered;
 
-void Forget() { registered = Registered(); }
+void Forget() {
+    registered = Registered();
+}
 
 int Register(IVideoDriver* driver, bool parallax) {
     IGPUProgrammingServices* gpu = driver->getGPUProgrammingServices();
-    if (!gpu || !driver->queryFeature(EVDF_ARB_GLSL)) return -1;
+    if (!gpu || !driver->queryFeature(EVDF_ARB_GLSL))
+        return -1;
     auto* constants = new BumpConstants(parallax);
-    const int type = gpu->addHighLevelShaderMaterial(kVertexShader, "main", EVST_VS_1_1,
-                                                     kPixelShader, "main", EPST_PS_1_1,
-                                                     constants, EMT_SOLID);
+    const int type =
+        gpu->addHighLevelShaderMaterial(kVertexShader, "main", EVST_VS_1_1, kPixelShader, "main",
+                                        EPST_PS_1_1, constants, EMT_SOLID);
     constants->drop(); // the driver holds it
     return type;
 }
@@ -112,7 +115,8 @@ int Register(IVideoDriver* driver, bool parallax) {
 
 int BumpMaterialType(bool parallax) {
     IVideoDriver* driver = Driver();
-    if (!driver) return -1;
+    if (!driver)
+        return -1;
     if (registered.driver != driver) {
         AtDeviceDrop(&Forget);
         registered.driver = driver;

@@ -1,7 +1,6 @@
 #include "Texture.h"
 
 #include <filesystem>
-#include <limits>
 #include <map>
 
 #include "Engine.h"
@@ -56,9 +55,11 @@ bool IsCurrent(IVideoDriver* driver, irr::video::E_DRIVER_TYPE type) {
 irr::io::IReadFile* OpenImageFile(const std::string& path) {
     std::error_code ec;
     const std::filesystem::path fsPath(path);
-    if (!std::filesystem::is_regular_file(fsPath, ec)) return nullptr;
+    if (!std::filesystem::is_regular_file(fsPath, ec))
+        return nullptr;
     const std::uintmax_t size = std::filesystem::file_size(fsPath, ec);
-    if (ec || size == 0 || size > kMaxTextureFileSize) return nullptr;
+    if (ec || size == 0 || size > kMaxTextureFileSize)
+        return nullptr;
     return FileSystem()->createAndOpenFile(path.c_str());
 }
 
@@ -67,24 +68,30 @@ irr::io::IReadFile* OpenImageFile(const std::string& path) {
 ITexture* MakeTexture(const std::string& path) {
     static unsigned long serial = 0;
     IVideoDriver* driver = Driver();
-    if (!driver) return nullptr;
+    if (!driver)
+        return nullptr;
     irr::io::IReadFile* file = OpenImageFile(path);
-    if (!file) return nullptr;
+    if (!file)
+        return nullptr;
     irr::video::IImage* image = driver->createImageFromFile(file);
     file->drop();
-    if (!image) return nullptr;
+    if (!image)
+        return nullptr;
     const std::string cacheName = "nq#" + std::to_string(++serial) + ":" + path;
     ITexture* texture = nullptr;
     const auto size = image->getDimension();
-    if (size.Width > 0 && size.Height > 0) texture = driver->addTexture(cacheName.c_str(), image);
+    if (size.Width > 0 && size.Height > 0)
+        texture = driver->addTexture(cacheName.c_str(), image);
     image->drop();
     return texture;
 }
 
 void Release(Hold& hold) {
-    if (!IsCurrent(hold.driver, hold.driverType)) return; // died with its device
+    if (!IsCurrent(hold.driver, hold.driverType))
+        return; // died with its device
     for (ITexture*& t : hold.textures) {
-        if (t) t->drop();
+        if (t)
+            t->drop();
         t = nullptr;
     }
 }
@@ -92,16 +99,19 @@ void Release(Hold& hold) {
 } // namespace
 
 nq_handle LoadTexture(const std::string& name) {
-    if (name.empty()) return 0;
+    if (name.empty())
+        return 0;
     AtDeviceDrop(&ReleaseTextures);
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(name, ec);
-    if (ec) return 0;
+    if (ec)
+        return 0;
     TextureRecord record;
     record.name = name;
     record.path = absolute.lexically_normal().string();
     record.texture = MakeTexture(record.path);
-    if (!record.texture) return 0;
+    if (!record.texture)
+        return 0;
     record.driver = Driver();
     record.driverType = record.driver->getDriverType();
     return Textures().Add(std::move(record));
@@ -109,7 +119,8 @@ nq_handle LoadTexture(const std::string& name) {
 
 bool FreeTexture(nq_handle texture) {
     TextureRecord* record = Textures().Find(texture);
-    if (!record) return false;
+    if (!record)
+        return false;
     if (record->texture && IsCurrent(record->driver, record->driverType))
         record->driver->removeTexture(record->texture);
     Textures().Remove(texture);
@@ -123,13 +134,15 @@ const std::string* TextureName(nq_handle texture) {
 
 ITexture* TextureForDriver(nq_handle texture) {
     TextureRecord* record = Textures().Find(texture);
-    if (!record) return nullptr;
+    if (!record)
+        return nullptr;
     if (!IsCurrent(record->driver, record->driverType)) {
         // The texture belonged to a driver that has been replaced; whatever
         // it was is gone with that driver. Load the file again.
         record->texture = MakeTexture(record->path);
         record->driver = Driver();
-        record->driverType = record->driver ? record->driver->getDriverType() : irr::video::EDT_NULL;
+        record->driverType =
+            record->driver ? record->driver->getDriverType() : irr::video::EDT_NULL;
     }
     return record->texture;
 }
@@ -137,18 +150,23 @@ ITexture* TextureForDriver(nq_handle texture) {
 // A 1 x 1 texture of one colour, made once per driver (which keeps it).
 ITexture* PlainTexture(const char* name, irr::video::SColor color) {
     IVideoDriver* driver = Driver();
-    if (!driver) return nullptr;
-    if (ITexture* found = driver->findTexture(name)) return found;
+    if (!driver)
+        return nullptr;
+    if (ITexture* found = driver->findTexture(name))
+        return found;
     irr::video::IImage* image =
         driver->createImage(irr::video::ECF_A8R8G8B8, irr::core::dimension2d<irr::u32>(1, 1));
-    if (!image) return nullptr;
+    if (!image)
+        return nullptr;
     image->setPixel(0, 0, color);
     ITexture* texture = driver->addTexture(name, image);
     image->drop();
     return texture;
 }
 
-ITexture* WhiteTexture() { return PlainTexture("nq#white", irr::video::SColor(255, 255, 255, 255)); }
+ITexture* WhiteTexture() {
+    return PlainTexture("nq#white", irr::video::SColor(255, 255, 255, 255));
+}
 
 ITexture* FlatNormalTexture() {
     return PlainTexture("nq#flat-normal", irr::video::SColor(255, 128, 128, 255));
@@ -158,14 +176,17 @@ void HoldTextures(nq_handle node, int slot, ITexture* layer0, ITexture* layer1) 
     AtDeviceDrop(&ReleaseTextures);
     Hold hold;
     hold.driver = Driver();
-    if (hold.driver) hold.driverType = hold.driver->getDriverType();
+    if (hold.driver)
+        hold.driverType = hold.driver->getDriverType();
     hold.textures[0] = layer0;
     hold.textures[1] = layer1;
     for (ITexture* t : hold.textures)
-        if (t) t->grab();
+        if (t)
+            t->grab();
     auto& holds = Holds();
     const auto key = std::make_pair(node, slot);
-    if (auto it = holds.find(key); it != holds.end()) Release(it->second);
+    if (auto it = holds.find(key); it != holds.end())
+        Release(it->second);
     holds[key] = hold;
     for (auto it = holds.begin(); it != holds.end();) {
         if (FindNode(it->first.first)) {
@@ -181,10 +202,12 @@ void ReleaseTextures() {
     // Every device is still alive here: each object goes back to its own.
     for (auto& [key, hold] : Holds())
         for (ITexture* t : hold.textures)
-            if (t) t->drop();
+            if (t)
+                t->drop();
     Holds().clear();
     Textures().ForEach([](nq_handle, TextureRecord& record) {
-        if (record.texture && record.driver) record.driver->removeTexture(record.texture);
+        if (record.texture && record.driver)
+            record.driver->removeTexture(record.texture);
         // The handle stays; its file is loaded again on the next device.
         record.texture = nullptr;
         record.driver = nullptr;
@@ -199,7 +222,9 @@ nq_handle nqTextureLoad(const char* file, int /*flags*/) {
     return file ? nq::LoadTexture(file) : 0;
 }
 
-int nqTextureFree(nq_handle texture) { return nq::FreeTexture(texture) ? 1 : 0; }
+int nqTextureFree(nq_handle texture) {
+    return nq::FreeTexture(texture) ? 1 : 0;
+}
 
 const char* nqTextureFile(nq_handle texture) {
     const std::string* name = nq::TextureName(texture);

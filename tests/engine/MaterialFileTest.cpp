@@ -22,7 +22,8 @@ using nqtest::Argb;
 std::string TinyBmp() {
     std::string b = "BM";
     auto put32 = [&b](unsigned v) {
-        for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            b += static_cast<char>((v >> (8 * i)) & 0xFF);
     };
     auto put16 = [&b](unsigned v) {
         b += static_cast<char>(v & 0xFF);
@@ -51,7 +52,7 @@ std::string ReadFile(const fs::path& file) {
 // The working folder has a non-ASCII name, so every file of these tests goes
 // through a UTF-8 path.
 class MaterialFileTest : public nqtest::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         work = dir / "wörk 材质";
@@ -98,15 +99,14 @@ TEST_F(MaterialFileTest, SavedThenLoadedGivesEveryFieldBackExactly) {
         {"markup in the name", "Brick & <mortar> \"quoted\" 'single' ]]> &amp;", 12, 255,
          Argb(255, 1, 2, 3), Argb(128, 200, 40, 40), Argb(1, 0, 0, 0), Argb(255, 255, 255, 255),
          20.0f, 0.1f, true, false},
-        {"values the editor never makes", "Ünïcode 材质 ☃", 13, 256 | 16 | 1,
-         Argb(0, 0, 0, 0), Argb(255, 255, 255, 255), Argb(127, 128, 129, 130),
-         Argb(254, 0, 255, 0), -0.0f, -3.25e-38f, false, true},
-        {"negative and extreme numbers", "  spaced\tname\r\nline  ", -7, -1,
-         Argb(255, 0, 0, 0), Argb(0, 0, 0, 1), Argb(255, 255, 255, 255), Argb(16, 32, 64, 128),
-         std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min(), true,
-         true},
-        {"bytes that are not XML text", std::string("\x01 bad \xE9t\xE9 \xC0\x80"), 0,
-         0x7FFFFFFF, Argb(1, 1, 1, 1), Argb(2, 2, 2, 2), Argb(3, 3, 3, 3), Argb(4, 4, 4, 4),
+        {"values the editor never makes", "Ünïcode 材质 ☃", 13, 256 | 16 | 1, Argb(0, 0, 0, 0),
+         Argb(255, 255, 255, 255), Argb(127, 128, 129, 130), Argb(254, 0, 255, 0), -0.0f,
+         -3.25e-38f, false, true},
+        {"negative and extreme numbers", "  spaced\tname\r\nline  ", -7, -1, Argb(255, 0, 0, 0),
+         Argb(0, 0, 0, 1), Argb(255, 255, 255, 255), Argb(16, 32, 64, 128),
+         std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min(), true, true},
+        {"bytes that are not XML text", std::string("\x01 bad \xE9t\xE9 \xC0\x80"), 0, 0x7FFFFFFF,
+         Argb(1, 1, 1, 1), Argb(2, 2, 2, 2), Argb(3, 3, 3, 3), Argb(4, 4, 4, 4),
          -std::numeric_limits<float>::infinity(), -nan, false, false},
     };
     const std::string inside = (work / "textures" / "brick.bmp").string();
@@ -158,9 +158,8 @@ TEST_F(MaterialFileTest, SavedThenLoadedGivesEveryFieldBackExactly) {
         }
         nqMaterialFree(back);
         // Nothing but the file itself is left in its folder.
-        EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()),
-                                fs::directory_iterator()),
-                  1);
+        EXPECT_EQ(
+            std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
     }
 }
 
@@ -243,9 +242,9 @@ TEST_F(MaterialFileTest, FilesThatAreNotGoodMaterialFilesLoadAsNothing) {
         {"an element inside the name", Edit(good, "Hand &amp; made", "Hand<b/>made")},
         {"an unknown name encoding", Edit(good, "<name>", "<name encoding=\"rot13\">")},
         {"entity expansion", laughs},
-        {"an external DTD",
-         header + "<!DOCTYPE material SYSTEM \"http://127.0.0.1:9/material.dtd\">\n" +
-             good.substr(good.find("<material"))},
+        {"an external DTD", header +
+                                "<!DOCTYPE material SYSTEM \"http://127.0.0.1:9/material.dtd\">\n" +
+                                good.substr(good.find("<material"))},
         {"an external entity",
          header + "<!DOCTYPE material [<!ENTITY secret SYSTEM \"file:///etc/hostname\">]>\n" +
              Edit(good.substr(good.find("<material")), "Hand &amp; made", "&secret;")},

@@ -31,7 +31,8 @@ void WriteSphereObj(const fs::path& file) {
     }
     const auto face = [&out](int i, int j, int k) {
         out << "f";
-        for (int v : {i, j, k}) out << " " << v << "/" << v << "/" << v;
+        for (int v : {i, j, k})
+            out << " " << v << "/" << v << "/" << v;
         out << "\n";
     };
     for (int r = 0; r < rings; ++r) {
@@ -64,7 +65,7 @@ struct Settings {
 };
 
 class MaterialNodeTest : public nqtest::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         window = std::make_unique<nqtest::TestWindow>(kWidth, kHeight);
@@ -127,7 +128,8 @@ protected:
         nqSceneEnd();
         std::vector<Rgb> samples;
         for (int y = kHeight / 8; y < kHeight * 7 / 8; y += 6)
-            for (int x = kWidth / 4; x < kWidth * 3 / 4; x += 6) samples.push_back(window->Pixel(x, y));
+            for (int x = kWidth / 4; x < kWidth * 3 / 4; x += 6)
+                samples.push_back(window->Pixel(x, y));
         return samples;
     }
     Rgb Centre() { return window->Pixel(kWidth / 2, kHeight / 2); }
@@ -138,7 +140,7 @@ protected:
 };
 
 class MaterialRendererTest : public MaterialNodeTest, public ::testing::WithParamInterface<bool> {
-protected:
+  protected:
     void SetUp() override {
         software = GetParam();
         MaterialNodeTest::SetUp();

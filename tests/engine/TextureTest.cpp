@@ -28,7 +28,9 @@ void Put32(std::string& b, unsigned v, bool bigEndian = false) {
     Put16(b, bigEndian ? v >> 16 : v & 0xFFFF, bigEndian);
     Put16(b, bigEndian ? v & 0xFFFF : v >> 16, bigEndian);
 }
-unsigned char Channel(const Rgb& p, int c) { return c == 0 ? p.r : c == 1 ? p.g : p.b; }
+unsigned char Channel(const Rgb& p, int c) {
+    return c == 0 ? p.r : c == 1 ? p.g : p.b;
+}
 
 std::string Bmp() {
     std::string b = "BM";
@@ -36,7 +38,8 @@ std::string Bmp() {
     Put32(b, 40), Put32(b, 2), Put32(b, 2), Put16(b, 1), Put16(b, 24);
     Put32(b, 0), Put32(b, 16), Put32(b, 2835), Put32(b, 2835), Put32(b, 0), Put32(b, 0);
     for (int y = 1; y >= 0; --y) { // bottom row first, BGR, rows padded to 4 bytes
-        for (const Rgb& p : kPixels[y]) b += {char(p.b), char(p.g), char(p.r)};
+        for (const Rgb& p : kPixels[y])
+            b += {char(p.b), char(p.g), char(p.r)};
         b += std::string(2, '\0');
     }
     return b;
@@ -47,7 +50,8 @@ std::string Tga() {
     Put16(b, 0), Put16(b, 0), Put16(b, 2), Put16(b, 2);
     b += {24, 0x20}; // 24 bits, top row first
     for (const auto& row : kPixels)
-        for (const Rgb& p : row) b += {char(p.b), char(p.g), char(p.r)};
+        for (const Rgb& p : row)
+            b += {char(p.b), char(p.g), char(p.r)};
     return b;
 }
 
@@ -61,7 +65,8 @@ std::string Pcx() {
     for (const auto& row : kPixels)
         for (int c = 0; c < 3; ++c)
             for (const Rgb& p : row) {
-                if (Channel(p, c) >= 0xC0) b += char(0xC1); // a run of one
+                if (Channel(p, c) >= 0xC0)
+                    b += char(0xC1); // a run of one
                 b += char(Channel(p, c));
             }
     return b;
@@ -75,7 +80,8 @@ std::string Psd() {
     Put16(b, 0, true);                                       // raw planes
     for (int c = 0; c < 3; ++c)
         for (const auto& row : kPixels)
-            for (const Rgb& p : row) b += char(Channel(p, c));
+            for (const Rgb& p : row)
+                b += char(Channel(p, c));
     return b;
 }
 
@@ -106,7 +112,7 @@ std::string Jpeg() {
 }
 
 class TextureTest : public nqtest::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         previous = fs::current_path();
