@@ -24,28 +24,43 @@ std::string& Title() {
     return title;
 }
 
-// Qt ends the process when its X11 plugin cannot reach the display; ask the
-// display first, so that a missing one is a plain failure.
-bool DisplayReachable(const char* display) {
-    void* xcb = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
-    if (!xcb)
-        return true; // cannot ask; let Qt try
-    using Connect = void* (*)(const char*, int*);
-    using HasError = int (*)(void*);
-    using Disconnect = void (*)(void*);
-    auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
-    auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
-    auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
-    bool reachable = true;
-    if (connect && hasError && disconnect) {
-        void* connection = connect(display, nullptr);
-        reachable = connection && hasError(connection) == 0;
-        if (connection)
-            disconnect(connection);
+// Qt ends the process when its X11 plugin cannot reach the display, so the
+// display is asked first and a missing one is a plain failure. The probe's
+// connection stays open until Qt has its own: an X server resets when its last
+// client leaves, and a connection made during that reset fails.
+class DisplayProbe {
+  public:
+    explicit DisplayProbe(const char* display) {
+        lib_ = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
+        if (!lib_)
+            return; // cannot ask; let Qt try
+        using Connect = void* (*)(const char*, int*);
+        using HasError = int (*)(void*);
+        auto connect = reinterpret_cast<Connect>(dlsym(lib_, "xcb_connect"));
+        auto hasError = reinterpret_cast<HasError>(dlsym(lib_, "xcb_connection_has_error"));
+        disconnect_ = reinterpret_cast<Disconnect>(dlsym(lib_, "xcb_disconnect"));
+        if (!connect || !hasError || !disconnect_)
+            return;
+        connection_ = connect(display, nullptr);
+        reachable = connection_ && hasError(connection_) == 0;
     }
-    dlclose(xcb);
-    return reachable;
-}
+    ~DisplayProbe() {
+        if (connection_ && disconnect_)
+            disconnect_(connection_);
+        if (lib_)
+            dlclose(lib_);
+    }
+    DisplayProbe(const DisplayProbe&) = delete;
+    DisplayProbe& operator=(const DisplayProbe&) = delete;
+
+    bool reachable = true;
+
+  private:
+    using Disconnect = void (*)(void*);
+    void* lib_ = nullptr;
+    void* connection_ = nullptr;
+    Disconnect disconnect_ = nullptr;
+};
 
 // Ticks n times a second on average: each tick is scheduled from the start
 // time, so rounding to whole milliseconds does not add up to drift.
@@ -132,7 +147,8 @@ bool Init() {
         std::fprintf(stderr, "Cannot start the user interface: no display (DISPLAY is not set)\n");
         return false;
     }
-    if (!DisplayReachable(display)) {
+    DisplayProbe probe(display);
+    if (!probe.reachable) {
         std::fprintf(stderr, "Cannot start the user interface: cannot open display %s\n", display);
         return false;
     }

@@ -340,10 +340,13 @@ void ShowGadget(Gadget gadget) {
     if (!r)
         return;
     r->hidden = false;
-    if (r->outer)
-        r->outer->show();
-    if (r->kind == GadgetKind::Window && r->outer)
+    if (!r->outer)
+        return;
+    r->outer->show();
+    if (r->kind == GadgetKind::Window) {
         SyncClient(*r);
+        r->outer->activateWindow();
+    }
 }
 
 void HideGadget(Gadget gadget) {

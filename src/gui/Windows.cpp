@@ -141,8 +141,10 @@ void BuildWindow(Record& record, const std::string& title, int x, int y, int wid
     record.client->setObjectName(QStringLiteral("client"));
     SetWindowShape(record, x, y, width, height);
     record.hidden = (style & WindowHidden) != 0;
-    if (!record.hidden)
+    if (!record.hidden) {
         window->show();
+        window->activateWindow();
+    }
 }
 
 void SetWindowShape(Record& record, int x, int y, int width, int height) {

@@ -1,0 +1,269 @@
+// Windows, the toolbar from the embedded icon strip, panels and the item
+// gadgets, driven as a user drives them.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QTabBar>
+#include <QToolBar>
+#include <QWheelEvent>
+#include <QtTest/QTest>
+
+#include "Gui.h"
+#include "Registry.h"
+#include "Resources.h"
+
+namespace {
+
+using namespace gui;
+
+QWidget* Outer(Gadget g) {
+    return detail::Find(g)->outer;
+}
+QWidget* Client(Gadget g) {
+    return detail::Find(g)->client;
+}
+
+std::vector<Event> Queued(int id) {
+    std::vector<Event> out;
+    for (const Event& e : PeekQueue())
+        if (e.id == id)
+            out.push_back(e);
+    return out;
+}
+
+class Gadgets : public ::testing::Test {
+  protected:
+    void SetUp() override { FlushEvents(); }
+    void TearDown() override {
+        for (Gadget w : TopWindows())
+            FreeGadget(w);
+        FlushEvents();
+    }
+};
+
+TEST_F(Gadgets, ClientCoordinatesGiveTheClientAreaBetweenMenuAndStatusBar) {
+    Gadget window = CreateWindow("", 0, 0, 640, 480, Desktop(), 111);
+    EXPECT_TRUE(GadgetHidden(window));
+    EXPECT_EQ(ClientWidth(window), 640);
+    EXPECT_EQ(ClientHeight(window), 480);
+    ShowGadget(window);
+    QTest::qWait(20);
+    EXPECT_FALSE(GadgetHidden(window));
+    EXPECT_EQ(Client(window)->size(), QSize(640, 480));
+    EXPECT_GT(GadgetHeight(window), 480); // the frame adds menu and status bar
+    EXPECT_EQ(ClientWidth(Desktop()), 1280);
+    EXPECT_EQ(ClientHeight(Desktop()), 1024);
+
+    // Without the style the size given is the window's own.
+    Gadget plain = CreateWindow("plain", 0, 0, 300, 200, Desktop(), 1 | 4 | 8);
+    EXPECT_EQ(GadgetHeight(plain), 200);
+    EXPECT_LT(ClientHeight(plain), 200);
+
+    SetStatusText(window, "Ready");
+    EXPECT_EQ(StatusText(window), "Ready");
+    SetGadgetText(window, "Nightquill Material Editor - <untitled>");
+    EXPECT_EQ(Outer(window)->windowTitle().toStdString(),
+              "Nightquill Material Editor - <untitled>");
+}
+
+TEST_F(Gadgets, TheCloseBoxRaisesWindowCloseAndLeavesTheWindowOpen) {
+    Gadget window = CreateWindow("close me", 0, 0, 200, 100, Desktop(), 1 | 32);
+    QTest::qWait(20);
+    FlushEvents();
+    Outer(window)->close();
+    ASSERT_EQ(Queued(WindowClose).size(), 1u);
+    EXPECT_EQ(Queued(WindowClose)[0].source, window);
+    EXPECT_TRUE(Outer(window)->isVisible());
+}
+
+TEST_F(Gadgets, ToolbarComesFromTheEmbeddedStrip) {
+    RegisterIncbin("toolbar.png", kToolbarPng, kToolbarPngSize);
+    Gadget window = CreateWindow("tools", 0, 0, 640, 480, Desktop(), 1 | 2 | 4 | 8 | 32);
+    Gadget toolbar = CreateToolbar("incbin::toolbar.png", 0, 0, 0, 0, window, 0);
+    SetToolbarTips(toolbar, {"New", "Open", "Save", "", "Options", "", "Index", "About"});
+    ASSERT_EQ(ToolbarItemCount(toolbar), 8);
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ToolbarItemIsSeparator(toolbar, i), i == 3 || i == 5);
+    }
+    EXPECT_EQ(ToolbarTip(toolbar, 4), "Options");
+    EXPECT_EQ(ToolbarTip(toolbar, 7), "About");
+    EXPECT_EQ(GadgetY(toolbar), 0);
+    EXPECT_EQ(GadgetWidth(toolbar), 640);
+    EXPECT_GE(GadgetHeight(toolbar), 16);
+
+    // It follows the window's width and reports clicks by item index.
+    SetGadgetShape(window, 0, 0, 800, 480);
+    EXPECT_EQ(GadgetWidth(toolbar), 800);
+    auto* bar = qobject_cast<QToolBar*>(Outer(toolbar));
+    ShowGadget(window);
+    QTest::qWait(20);
+    FlushEvents();
+    QAction* options = detail::Find(toolbar)->toolActions[4];
+    QTest::mouseClick(bar->widgetForAction(options), Qt::LeftButton);
+    auto actions = Queued(GadgetAction);
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].source, toolbar);
+    EXPECT_EQ(actions[0].data, 4);
+
+    // A strip that cannot be read gives an empty toolbar, not a crash.
+    Gadget none = CreateToolbar("incbin::missing.png", 0, 0, 0, 0, window, 0);
+    EXPECT_EQ(ToolbarItemCount(none), 0);
+}
+
+TEST_F(Gadgets, ListBoxReportsTheUsersChoiceButNotTheProgramsOwn) {
+    Gadget window = CreateWindow("list", 0, 0, 300, 300, Desktop(), 1 | 32);
+    Gadget list = CreateListBox(0, 0, 300, 300, window);
+    for (const char* line : {"Name: x", "Type: Modulate", "Flags: none", "Texture 0: "})
+        AddGadgetItem(list, line);
+    QTest::qWait(20);
+    auto* widget = qobject_cast<QListWidget*>(Outer(list));
+
+    SelectGadgetItem(list, 1);
+    EXPECT_EQ(SelectedGadgetItem(list), 1);
+    ClearGadgetItems(list);
+    for (const char* line : {"Name: x", "Type: Modulate", "Flags: none", "Texture 0: "})
+        AddGadgetItem(list, line);
+    EXPECT_EQ(SelectedGadgetItem(list), -1);
+    EXPECT_TRUE(Queued(GadgetAction).empty());
+
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {},
+                      widget->visualItemRect(widget->item(2)).center());
+    ASSERT_EQ(Queued(GadgetAction).size(), 1u);
+    EXPECT_EQ(Queued(GadgetAction)[0].source, list);
+    EXPECT_EQ(Queued(GadgetAction)[0].data, 2);
+    EXPECT_EQ(SelectedGadgetItem(list), 2);
+
+    // Enter on the current line, and a double click, raise it again.
+    FlushEvents();
+    QTest::keyClick(widget, Qt::Key_Return);
+    ASSERT_EQ(Queued(GadgetAction).size(), 1u);
+    EXPECT_EQ(Queued(GadgetAction)[0].data, 2);
+    FlushEvents();
+    QTest::mouseDClick(widget->viewport(), Qt::LeftButton, {},
+                       widget->visualItemRect(widget->item(3)).center());
+    ASSERT_EQ(Queued(GadgetAction).size(), 1u); // merged: one choice waiting per gadget
+    EXPECT_EQ(Queued(GadgetAction)[0].data, 3);
+}
+
+TEST_F(Gadgets, ComboBoxAndTabberStartAndChangeAsTheProgramSays) {
+    Gadget window = CreateWindow("Options:", 0, 0, 400, 150, Desktop(), 1 | 16 | 32);
+    Gadget combo = CreateComboBox(4, 4, 200, 20, window);
+    for (const char* r : {"Direct3D9", "OpenGL", "Software"})
+        AddGadgetItem(combo, r);
+    EXPECT_EQ(SelectedGadgetItem(combo), -1); // no item until one is chosen
+    SelectGadgetItem(combo, 2);
+    EXPECT_EQ(GadgetItemText(combo, SelectedGadgetItem(combo)), "Software");
+    EXPECT_TRUE(Queued(GadgetAction).empty());
+    qobject_cast<QComboBox*>(Outer(combo))->setCurrentIndex(1); // as a user's choice does
+    ASSERT_EQ(Queued(GadgetAction).size(), 1u);
+    EXPECT_EQ(Queued(GadgetAction)[0].data, 1);
+
+    Gadget tabs = CreateTabber(0, 30, 400, 94, window);
+    for (const char* t : {"General", "Renderer", "RavivadiZo"})
+        AddGadgetItem(tabs, t);
+    EXPECT_EQ(CountGadgetItems(tabs), 3);
+    EXPECT_LT(ClientHeight(tabs), 94);
+    Gadget page = CreatePanel(0, 0, ClientWidth(tabs), ClientHeight(tabs), tabs, 0);
+    EXPECT_EQ(GadgetChildren(tabs), std::vector<Gadget>{page});
+    EXPECT_EQ(GadgetWidth(page), ClientWidth(tabs));
+    FlushEvents();
+    SelectGadgetItem(tabs, 2);
+    EXPECT_EQ(SelectedGadgetItem(tabs), 2);
+    EXPECT_TRUE(Queued(GadgetAction).empty());
+    ShowGadget(window);
+    QTest::qWait(20);
+    auto* bar = Outer(tabs)->findChild<QTabBar*>();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    ASSERT_EQ(Queued(GadgetAction).size(), 1u);
+    EXPECT_EQ(Queued(GadgetAction)[0].source, tabs);
+    EXPECT_EQ(Queued(GadgetAction)[0].data, 1);
+}
+
+TEST_F(Gadgets, CheckBoxesReportClicksButNotTheStateTheProgramSets) {
+    Gadget window = CreateWindow("Material Flags:", 0, 0, 200, 190, Desktop(), 1 | 16 | 32);
+    Gadget box = CreateButton("Wireframe", 4, 84, 200, 20, window, ButtonCheckBox);
+    SetButtonState(box, true);
+    EXPECT_TRUE(ButtonState(box));
+    EXPECT_TRUE(Queued(GadgetAction).empty());
+    QTest::qWait(20);
+    QTest::mouseClick(Outer(box), Qt::LeftButton, {}, QPoint(5, 10));
+    EXPECT_FALSE(ButtonState(box));
+    ASSERT_EQ(Queued(GadgetAction).size(), 1u);
+    EXPECT_EQ(Queued(GadgetAction)[0].source, box);
+}
+
+TEST_F(Gadgets, ThePointerShapeHoldsForTheWholeApplication) {
+    SetPointer(PointerCross);
+    SetPointer(PointerCross);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
+    EXPECT_EQ(Pointer(), PointerCross);
+    SetPointer(PointerDefault);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Pointer(), PointerDefault);
+}
+
+TEST_F(Gadgets, EnterInADialogClicksItsOkButton) {
+    Gadget owner = CreateWindow("owner", 0, 0, 300, 200, Desktop(), 1 | 32);
+    Gadget dialog =
+        CreateWindow("Nightquill Material Editor", 490, 490, 300, 86, owner, 1 | 32 | 64);
+    EXPECT_EQ(GadgetParent(dialog), owner);
+    CreateLabel("Name:", 4, 4, 292, 24, dialog);
+    Gadget field = CreateTextField(4, 28, 292, 24, dialog);
+    SetGadgetText(field, "0.5");
+    CreateButton("...", 4, 58, 30, 24, dialog);
+    Gadget ok = CreateButton("Ok", 196, 58, 100, 24, dialog, ButtonOk);
+    EXPECT_EQ(FindGadget(owner, GadgetKind::Button, "Ok"), ok);
+    ShowGadget(dialog);
+    QTest::qWait(20);
+    FlushEvents();
+    QTest::keyClick(Outer(field), Qt::Key_Return);
+    auto actions = Queued(GadgetAction);
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].source, ok);
+    EXPECT_EQ(GadgetText(field), "0.5");
+
+    // Freeing the owner frees the dialog and everything in it.
+    FreeGadget(owner);
+    EXPECT_FALSE(GadgetExists(dialog));
+    EXPECT_FALSE(GadgetExists(ok));
+}
+
+TEST_F(Gadgets, ActivePanelsReportTheMouseEvenOnceTheEngineOwnsThem) {
+    Gadget window = CreateWindow("preview", 0, 0, 400, 300, Desktop(), 1 | 32);
+    Gadget panel = CreatePanel(0, 0, 390, 300, window, PanelSunken | PanelActive);
+    Gadget swatch = CreatePanel(0, 0, 10, 10, window, PanelSunken);
+    SetPanelColor(swatch, 255, 128, 0);
+    EXPECT_EQ(PanelColor(swatch), 0xff8000);
+    ASSERT_NE(PanelNativeHandle(panel), 0u);
+    EXPECT_EQ(PanelNativeHandle(panel), static_cast<std::uint32_t>(Client(panel)->winId()));
+    QTest::qWait(20);
+    FlushEvents();
+
+    QWidget* surface = Client(panel);
+    QTest::mouseClick(surface, Qt::RightButton, {}, QPoint(10, 20));
+    QTest::mousePress(surface, Qt::MiddleButton, {}, QPoint(5, 6));
+    QWheelEvent away(QPointF(7, 8), surface->mapToGlobal(QPointF(7, 8)), QPoint(), QPoint(0, 240),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(surface, &away);
+    QWheelEvent towards(QPointF(7, 8), surface->mapToGlobal(QPointF(7, 8)), QPoint(),
+                        QPoint(0, -60), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(surface, &towards);
+    QApplication::sendEvent(surface, &towards); // two half notches make one
+
+    std::vector<std::vector<int>> got;
+    for (const Event& e : PeekQueue())
+        if (e.source == panel && e.id != MouseMove && e.id != MouseEnter && e.id != MouseLeave)
+            got.push_back({e.id, e.data, e.x, e.y});
+    EXPECT_EQ(got, (std::vector<std::vector<int>>{{MouseDown, 2, 10, 20},
+                                                  {MouseUp, 2, 10, 20},
+                                                  {MouseDown, 3, 5, 6},
+                                                  {MouseWheel, 1, 7, 8},
+                                                  {MouseWheel, 1, 7, 8},
+                                                  {MouseWheel, -1, 7, 8}}));
+}
+
+} // namespace

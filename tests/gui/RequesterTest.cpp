@@ -1,0 +1,143 @@
+// The Qt requesters: what the file dialog starts with, that the open
+// requester takes only existing files, that saving over a file asks first,
+// and what the message boxes answer.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <functional>
+
+#include "Gui.h"
+
+namespace {
+
+// Acts on the next modal dialog that opens (other than skip), once.
+void WhenModal(std::function<void(QWidget*)> act, QWidget* skip = nullptr) {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, skip] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == skip || !modal->isVisible())
+            return;
+        timer->deleteLater();
+        timer->stop();
+        act(modal);
+    });
+    timer->start(10);
+}
+
+void Click(QWidget* box, QMessageBox::StandardButton which) {
+    static_cast<QMessageBox*>(box)->button(which)->click();
+}
+
+class QtRequesters : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        QFile(dir.filePath("stone.mat")).open(QIODevice::WriteOnly);
+        QFile(dir.filePath("notes.txt")).open(QIODevice::WriteOnly);
+        gui::SetRequesters(nullptr);
+        gui::SetAppTitle("Nightquill Material Editor");
+    }
+    std::string Path(const char* name) { return dir.filePath(name).toStdString(); }
+    QTemporaryDir dir;
+};
+
+TEST_F(QtRequesters, OpenStartsInTheFolderWithTheFilterAndTakesOnlyExistingFiles) {
+    QStringList filters;
+    QString folder, title, name;
+    bool native = true, refusedMissing = false;
+    WhenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        name = dialog->objectName();
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        folder = dialog->directory().absolutePath();
+        native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
+        // A name that is not there is refused with a warning; the dialog stays.
+        bool warned = false;
+        WhenModal(
+            [&](QWidget* warning) {
+                warned = qobject_cast<QMessageBox*>(warning) != nullptr;
+                Click(warning, QMessageBox::Ok);
+            },
+            dialog);
+        dialog->selectFile(QStringLiteral("missing.mat"));
+        static_cast<QDialog*>(dialog)->accept();
+        refusedMissing = warned && dialog->isVisible();
+        dialog->selectFile(QStringLiteral("stone.mat"));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    std::string chosen =
+        gui::RequestFile("Open material", "Material Files:mat", false, Path("") + "/");
+    EXPECT_EQ(chosen, Path("stone.mat"));
+    EXPECT_EQ(name.toStdString(), "OpenFileRequester");
+    EXPECT_EQ(title.toStdString(), "Open material");
+    EXPECT_EQ(filters, QStringList{"Material Files (*.mat)"});
+    EXPECT_EQ(folder, dir.path());
+    EXPECT_FALSE(native);
+    EXPECT_TRUE(refusedMissing);
+}
+
+TEST_F(QtRequesters, SavePrefillsTheNameAndAsksBeforeReplacing) {
+    QString prefilled, filter;
+    bool asked = false;
+    WhenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        prefilled = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        filter = dialog->nameFilters().join(';');
+        WhenModal(
+            [&](QWidget* question) {
+                asked = qobject_cast<QMessageBox*>(question) != nullptr;
+                Click(question, QMessageBox::Yes);
+            },
+            dialog);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    std::string chosen =
+        gui::RequestFile("Save material", "Texture Files:bmp,png,jpg", true, Path("stone.mat"));
+    EXPECT_EQ(prefilled.toStdString(), "stone.mat");
+    EXPECT_EQ(filter.toStdString(), "Texture Files (*.bmp *.png *.jpg)");
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(chosen, Path("stone.mat"));
+}
+
+TEST_F(QtRequesters, MessageBoxesCarryTheAppTitleAndAnswerYesNoCancel) {
+    struct Case {
+        QMessageBox::StandardButton button;
+        int answer;
+    } cases[] = {{QMessageBox::Yes, 1}, {QMessageBox::No, 0}, {QMessageBox::Cancel, -1}};
+    for (const Case& c : cases) {
+        QString caption, text;
+        WhenModal([&](QWidget* box) {
+            caption = box->windowTitle();
+            text = static_cast<QMessageBox*>(box)->text();
+            Click(box, c.button);
+        });
+        EXPECT_EQ(gui::Proceed("Save before exit?"), c.answer);
+        EXPECT_EQ(caption.toStdString(), "Nightquill Material Editor");
+        EXPECT_EQ(text.toStdString(), "Save before exit?");
+    }
+    WhenModal([](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    EXPECT_EQ(gui::Proceed("Save before exit?"), -1);
+
+    QString notice;
+    WhenModal([&](QWidget* box) {
+        notice = box->windowTitle() + "|" + static_cast<QMessageBox*>(box)->text();
+        Click(box, QMessageBox::Ok);
+    });
+    gui::Notify("Render has changed. Restart the program to apply changes.");
+    EXPECT_EQ(notice.toStdString(), "Nightquill Material Editor|Render has changed. Restart the "
+                                    "program to apply changes.");
+}
+
+} // namespace
