@@ -8,7 +8,9 @@ namespace {
 // Larger surfaces are refused rather than allocated.
 constexpr int maxSide = 8192;
 
-int Magnitude(int side) { return side < 0 ? (side < -maxSide ? maxSide + 1 : -side) : side; }
+int Magnitude(int side) {
+    return side < 0 ? (side < -maxSide ? maxSide + 1 : -side) : side;
+}
 
 } // namespace
 
@@ -17,9 +19,11 @@ int Magnitude(int side) { return side < 0 ? (side < -maxSide ? maxSide + 1 : -si
 // The depth is the X visual's own.
 int nqDisplayOpen(int width, int height, int /*depth*/, int flags, nq_window window) {
     using nq::display::Renderer;
-    if (nq::DisplayIsOpen() || window == 0) return 0;
-    if (Magnitude(width) > maxSide || Magnitude(height) > maxSide) return 0;
-    const Renderer renderer = width < 0 || height < 0       ? Renderer::Software
+    if (nq::DisplayIsOpen() || window == 0)
+        return 0;
+    if (Magnitude(width) > maxSide || Magnitude(height) > maxSide)
+        return 0;
+    const Renderer renderer = width < 0 || height < 0      ? Renderer::Software
                               : (flags & NQ_DRIVER_OPENGL) ? Renderer::OpenGL
                                                            : Renderer::Default;
     if (!nq::display::Open(Magnitude(width), Magnitude(height), renderer,
@@ -30,6 +34,7 @@ int nqDisplayOpen(int width, int height, int /*depth*/, int flags, nq_window win
 }
 
 int nqDisplayResize(int width, int height) {
-    if (width > maxSide || height > maxSide) return 0;
+    if (width > maxSide || height > maxSide)
+        return 0;
     return nq::display::Resize(width, height) ? 1 : 0;
 }

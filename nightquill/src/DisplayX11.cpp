@@ -26,14 +26,14 @@ namespace nq::display {
 namespace {
 
 struct State {
-    Display* x = nullptr;        // the engine's own connection
-    Window child = 0;            // the window the user sees
+    Display* x = nullptr; // the engine's own connection
+    Window child = 0;     // the window the user sees
     Colormap colormap = 0;
-    Visual* visual = nullptr;    // the child's visual
+    Visual* visual = nullptr; // the child's visual
     int depth = 0;
     GC gc = nullptr;
-    Window offscreen = 0;        // software: Irrlicht's own window, never mapped
-    XImage* frame = nullptr;     // software: the frame copied to the child
+    Window offscreen = 0;         // software: Irrlicht's own window, never mapped
+    XImage* frame = nullptr;      // software: the frame copied to the child
     Display* glDisplay = nullptr; // OpenGL: Irrlicht's connection
     irr::IrrlichtDevice* device = nullptr;
     int width = 0;
@@ -50,7 +50,8 @@ unsigned long xErrors = 0;
 // whichever connection the error comes from: ours or Irrlicht's.
 int CountXError(Display*, XErrorEvent* error) {
     ++xErrors;
-    if (s.child && error->resourceid == s.child) s.lost = true;
+    if (s.child && error->resourceid == s.child)
+        s.lost = true;
     return 0;
 }
 
@@ -68,9 +69,8 @@ bool NoErrorsSince(Display* x, unsigned long before) {
     return xErrors == before;
 }
 
-
-irr::SIrrlichtCreationParameters CreationParameters(irr::video::E_DRIVER_TYPE driver,
-                                                    Window window, int width, int height) {
+irr::SIrrlichtCreationParameters CreationParameters(irr::video::E_DRIVER_TYPE driver, Window window,
+                                                    int width, int height) {
     irr::SIrrlichtCreationParameters p;
     p.DeviceType = irr::EIDT_X11;
     p.DriverType = driver;
@@ -97,21 +97,25 @@ XVisualInfo* ChooseGlVisual(const irr::SIrrlichtCreationParameters& p) {
     if (!glXQueryExtension(s.x, &errorBase, &eventBase) || !glXQueryVersion(s.x, &major, &minor) ||
         major != 1 || minor < 3)
         return nullptr;
-    const int attributes[] = {GLX_RENDER_TYPE,    GLX_RGBA_BIT,
-                              GLX_RED_SIZE,       4,
-                              GLX_GREEN_SIZE,     4,
-                              GLX_BLUE_SIZE,      4,
-                              GLX_ALPHA_SIZE,     p.WithAlphaChannel ? 1 : 0,
-                              GLX_DEPTH_SIZE,     p.ZBufferBits,
-                              GLX_DOUBLEBUFFER,   p.Doublebuffer ? True : False,
-                              GLX_STENCIL_SIZE,   p.Stencilbuffer ? 1 : 0,
-                              GLX_SAMPLE_BUFFERS, 0,
-                              GLX_SAMPLES,        0,
-                              GLX_STEREO,         p.Stereobuffer ? True : False,
-                              None};
+    // clang-format off
+    const int attributes[] = {
+        GLX_RENDER_TYPE, GLX_RGBA_BIT,
+        GLX_RED_SIZE, 4,
+        GLX_GREEN_SIZE, 4,
+        GLX_BLUE_SIZE, 4,
+        GLX_ALPHA_SIZE, p.WithAlphaChannel ? 1 : 0,
+        GLX_DEPTH_SIZE, p.ZBufferBits,
+        GLX_DOUBLEBUFFER, p.Doublebuffer ? True : False,
+        GLX_STENCIL_SIZE, p.Stencilbuffer ? 1 : 0,
+        GLX_SAMPLE_BUFFERS, 0,
+        GLX_SAMPLES, 0,
+        GLX_STEREO, p.Stereobuffer ? True : False,
+        None};
+    // clang-format on
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(s.x, DefaultScreen(s.x), attributes, &count);
-    if (!configs) return nullptr;
+    if (!configs)
+        return nullptr;
     XVisualInfo* visual = count > 0 ? glXGetVisualFromFBConfig(s.x, configs[0]) : nullptr;
     XFree(configs);
     return visual;
@@ -140,23 +144,29 @@ void DestroyChild() {
         XDestroyImage(s.frame); // frees the pixel data too
         s.frame = nullptr;
     }
-    if (s.gc) XFreeGC(s.x, std::exchange(s.gc, nullptr));
-    if (s.child) XDestroyWindow(s.x, std::exchange(s.child, 0)); // and the offscreen one
+    if (s.gc)
+        XFreeGC(s.x, std::exchange(s.gc, nullptr));
+    if (s.child)
+        XDestroyWindow(s.x, std::exchange(s.child, 0)); // and the offscreen one
     s.offscreen = 0;
-    if (s.colormap) XFreeColormap(s.x, std::exchange(s.colormap, 0));
+    if (s.colormap)
+        XFreeColormap(s.x, std::exchange(s.colormap, 0));
     XSync(s.x, False);
 }
 
 void DropDevice() {
-    if (s.device) std::exchange(s.device, nullptr)->drop();
+    if (s.device)
+        std::exchange(s.device, nullptr)->drop();
     // Irrlicht leaves the connection of an external window open.
-    if (s.glDisplay) XCloseDisplay(std::exchange(s.glDisplay, nullptr));
+    if (s.glDisplay)
+        XCloseDisplay(std::exchange(s.glDisplay, nullptr));
 }
 
 bool OpenGl(Window host) {
     const auto params = CreationParameters(irr::video::EDT_OPENGL, 0, s.width, s.height);
     XVisualInfo* info = ChooseGlVisual(params);
-    if (!info) return false;
+    if (!info)
+        return false;
     const bool made = CreateChild(host, info->visual, info->depth);
     XFree(info);
     if (!made) {
@@ -204,14 +214,16 @@ bool OpenSoftware(Window host) {
 
 // The image a software frame is copied into, sized like the child.
 XImage* FrameImage() {
-    if (s.frame && s.frame->width == s.width && s.frame->height == s.height) return s.frame;
+    if (s.frame && s.frame->width == s.width && s.frame->height == s.height)
+        return s.frame;
     if (s.frame) {
         XDestroyImage(s.frame);
         s.frame = nullptr;
     }
-    XImage* image = XCreateImage(s.x, s.visual, s.depth, ZPixmap, 0, nullptr, s.width, s.height,
-                                 32, 0);
-    if (!image) return nullptr;
+    XImage* image =
+        XCreateImage(s.x, s.visual, s.depth, ZPixmap, 0, nullptr, s.width, s.height, 32, 0);
+    if (!image)
+        return nullptr;
     // calloc, since XDestroyImage frees the data with free().
     image->data = static_cast<char*>(std::calloc(image->bytes_per_line, image->height));
     if (!image->data) {
@@ -223,9 +235,11 @@ XImage* FrameImage() {
 
 // One 8-bit colour component placed in the bits of an X visual's mask.
 unsigned long PlaceComponent(unsigned value, unsigned long mask) {
-    if (!mask) return 0;
+    if (!mask)
+        return 0;
     int shift = 0;
-    while (!(mask >> shift & 1)) ++shift;
+    while (!(mask >> shift & 1))
+        ++shift;
     const unsigned long top = mask >> shift;
     return ((value * top + 127) / 255) << shift;
 }
@@ -260,7 +274,8 @@ void CopyPixels(irr::video::IImage* from, XImage* to) {
 
 void PresentSoftware() {
     irr::video::IImage* shot = s.device->getVideoDriver()->createScreenShot();
-    if (!shot) return;
+    if (!shot)
+        return;
     if (XImage* image = FrameImage()) {
         CopyPixels(shot, image);
         XPutImage(s.x, s.child, s.gc, image, 0, 0, 0, 0, image->width, image->height);
@@ -276,7 +291,8 @@ void PresentSoftware() {
 void RefreshGlDrawableSize() {
     Display* display = glXGetCurrentDisplay();
     const GLXDrawable drawable = glXGetCurrentDrawable();
-    if (!display || !drawable) return;
+    if (!display || !drawable)
+        return;
     glXSwapBuffers(display, drawable);
     XSync(display, False);
 }
@@ -284,11 +300,13 @@ void RefreshGlDrawableSize() {
 } // namespace
 
 irr::IrrlichtDevice* Open(int width, int height, Renderer renderer, unsigned long hostWindow) {
-    if (s.device || hostWindow == 0) return nullptr;
+    if (s.device || hostWindow == 0)
+        return nullptr;
     InstallXErrorHandler();
     s = State{};
     s.x = XOpenDisplay(nullptr);
-    if (!s.x) return nullptr;
+    if (!s.x)
+        return nullptr;
     const Window host = hostWindow;
     XWindowAttributes attributes{};
     const unsigned long before = xErrors;
@@ -296,8 +314,8 @@ irr::IrrlichtDevice* Open(int width, int height, Renderer renderer, unsigned lon
         XGetWindowAttributes(s.x, host, &attributes) && NoErrorsSince(s.x, before);
     s.width = std::max(1, width > 0 ? width : attributes.width);
     s.height = std::max(1, height > 0 ? height : attributes.height);
-    const bool open = hostExists && ((renderer != Renderer::Software && OpenGl(host)) ||
-                                     OpenSoftware(host));
+    const bool open =
+        hostExists && ((renderer != Renderer::Software && OpenGl(host)) || OpenSoftware(host));
     if (!open) {
         XCloseDisplay(s.x);
         s = State{};
@@ -308,24 +326,30 @@ irr::IrrlichtDevice* Open(int width, int height, Renderer renderer, unsigned lon
     return s.device;
 }
 
-irr::IrrlichtDevice* Device() { return s.device; }
+irr::IrrlichtDevice* Device() {
+    return s.device;
+}
 
 bool CanDraw() {
-    if (!s.device) return false;
+    if (!s.device)
+        return false;
     XSync(s.x, False); // errors and events of what was sent so far are in
     XEvent event;
     while (!s.lost && XCheckWindowEvent(s.x, s.child, StructureNotifyMask, &event))
-        if (event.type == DestroyNotify) s.lost = true;
+        if (event.type == DestroyNotify)
+            s.lost = true;
     return !s.lost;
 }
 
 bool Resize(int width, int height) {
-    if (!CanDraw() || width < 1 || height < 1) return false;
+    if (!CanDraw() || width < 1 || height < 1)
+        return false;
     s.width = width;
     s.height = height;
     XResizeWindow(s.x, s.child, width, height);
     XSync(s.x, False);
-    if (s.glDisplay) RefreshGlDrawableSize();
+    if (s.glDisplay)
+        RefreshGlDrawableSize();
     auto* driver = s.device->getVideoDriver();
     driver->OnResize(irr::core::dimension2d<irr::u32>(width, height));
     driver->setViewPort(irr::core::rect<irr::s32>(0, 0, width, height));
@@ -333,7 +357,8 @@ bool Resize(int width, int height) {
 }
 
 void Present() {
-    if (!CanDraw()) return;
+    if (!CanDraw())
+        return;
     if (s.glDisplay)
         XSync(s.glDisplay, False); // the swap has reached the server
     else
@@ -341,7 +366,8 @@ void Present() {
 }
 
 bool PointerPosition(int& x, int& y) {
-    if (!CanDraw()) return false;
+    if (!CanDraw())
+        return false;
     Window root = 0, child = 0;
     int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
     unsigned int buttons = 0;
@@ -353,14 +379,16 @@ bool PointerPosition(int& x, int& y) {
 }
 
 bool MovePointer(int x, int y) {
-    if (!CanDraw()) return false;
+    if (!CanDraw())
+        return false;
     XWarpPointer(s.x, None, s.child, 0, 0, 0, 0, x, y);
     XSync(s.x, False);
     return true;
 }
 
 void Close() {
-    if (!s.x) return;
+    if (!s.x)
+        return;
     DropDevice();
     DestroyChild();
     XCloseDisplay(s.x);

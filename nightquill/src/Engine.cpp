@@ -17,17 +17,20 @@ std::vector<void (*)()> dropHooks;
 void RunDropHooks() {
     // A hook may register another; copy first.
     const auto hooks = dropHooks;
-    for (auto* hook : hooks) hook();
+    for (auto* hook : hooks)
+        hook();
 }
 
 void DropWindowless() {
-    if (windowless) std::exchange(windowless, nullptr)->drop();
+    if (windowless)
+        std::exchange(windowless, nullptr)->drop();
 }
 
 } // namespace
 
 irr::IrrlichtDevice* Device() {
-    if (auto* device = display::Device()) return device;
+    if (auto* device = display::Device())
+        return device;
     if (!windowless) {
         irr::SIrrlichtCreationParameters params;
         params.DriverType = irr::video::EDT_NULL;
@@ -52,7 +55,9 @@ irr::io::IFileSystem* FileSystem() {
     return device ? device->getFileSystem() : nullptr;
 }
 
-bool DisplayIsOpen() { return display::Device() != nullptr; }
+bool DisplayIsOpen() {
+    return display::Device() != nullptr;
+}
 
 irr::video::E_DRIVER_TYPE DisplayDriverType() {
     auto* device = display::Device();
@@ -67,7 +72,8 @@ void AtDeviceDrop(void (*release)()) {
 // Called once a display has opened: what was made with the windowless
 // device goes with it. Meshes are plain vertex data and stay.
 void DisplayOpened() {
-    if (!windowless) return;
+    if (!windowless)
+        return;
     RunDropHooks();
     ClearNodes();
     DropWindowless();

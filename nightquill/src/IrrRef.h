@@ -7,13 +7,14 @@
 namespace nq {
 
 template <typename T> class IrrRef {
-public:
+  public:
     IrrRef() = default;
     // Takes over a reference the caller already holds (from create* or new).
     static IrrRef Adopt(T* p) { return IrrRef(p); }
     // Takes a reference of its own to an object someone else owns.
     static IrrRef Share(T* p) {
-        if (p) p->grab();
+        if (p)
+            p->grab();
         return IrrRef(p);
     }
     IrrRef(IrrRef&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
@@ -29,13 +30,14 @@ public:
     ~IrrRef() { Reset(); }
 
     void Reset() {
-        if (p_) std::exchange(p_, nullptr)->drop();
+        if (p_)
+            std::exchange(p_, nullptr)->drop();
     }
     T* Get() const { return p_; }
     T* operator->() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
 
-private:
+  private:
     explicit IrrRef(T* p) : p_(p) {}
     T* p_ = nullptr;
 };

@@ -4,7 +4,9 @@
 
 // Makes the windowless device if there is none yet, so starting twice is
 // harmless.
-int nqLibInit(void) { return nq::Device() ? 1 : 0; }
+int nqLibInit(void) {
+    return nq::Device() ? 1 : 0;
+}
 
 // Drops every object, the display and the devices; the engine can be
 // started again afterwards.

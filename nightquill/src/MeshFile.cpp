@@ -10,8 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -40,7 +40,9 @@ void Put(std::string& out, const void* data, std::size_t size) {
     out.append(static_cast<const char*>(data), size);
 }
 
-void PutU32(std::string& out, std::uint32_t v) { Put(out, &v, sizeof v); }
+void PutU32(std::string& out, std::uint32_t v) {
+    Put(out, &v, sizeof v);
+}
 
 // The first frame of the mesh as triangle lists; runs in the child.
 std::string LoadAndSerialize(const char* path) {
@@ -48,10 +50,12 @@ std::string LoadAndSerialize(const char* path) {
     params.DriverType = irr::video::EDT_NULL;
     params.LoggingLevel = irr::ELL_NONE;
     irr::IrrlichtDevice* device = irr::createDeviceEx(params);
-    if (!device) return {};
+    if (!device)
+        return {};
     irr::scene::IAnimatedMesh* animated = device->getSceneManager()->getMesh(path);
     irr::scene::IMesh* mesh = animated ? animated->getMesh(0) : nullptr;
-    if (!mesh) return {};
+    if (!mesh)
+        return {};
     std::string out;
     PutU32(out, mesh->getMeshBufferCount());
     for (irr::u32 b = 0; b < mesh->getMeshBufferCount(); ++b) {
@@ -106,7 +110,8 @@ void LimitChildMemory() {
     std::size_t sent = 0;
     while (sent < answer.size()) {
         const ssize_t n = write(out, answer.data() + sent, answer.size() - sent);
-        if (n <= 0) _exit(3);
+        if (n <= 0)
+            _exit(3);
         sent += static_cast<std::size_t>(n);
     }
     _exit(answer.empty() ? 1 : 0);
@@ -118,7 +123,8 @@ enum class ChildResult { Answered, Failed, NoChild };
 // long; NoChild when no child could be started.
 ChildResult LoadInChild(const char* path, std::string& answer) {
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return ChildResult::NoChild;
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return ChildResult::NoChild;
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child < 0) {
@@ -137,53 +143,63 @@ ChildResult LoadInChild(const char* path, std::string& answer) {
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
+        if (left.count() <= 0)
+            break;
         pollfd p{fds[0], POLLIN, 0};
         const int ready = poll(&p, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) break;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
         const ssize_t n = read(fds[0], chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
             complete = n == 0;
             break;
         }
-        if (answer.size() + n > maxBytes) break;
+        if (answer.size() + n > maxBytes)
+            break;
         answer.append(chunk, static_cast<std::size_t>(n));
     }
     close(fds[0]);
-    if (!complete) kill(child, SIGKILL);
+    if (!complete)
+        kill(child, SIGKILL);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     return complete && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ChildResult::Answered
-                                                                      : ChildResult::Failed;
+                                                                     : ChildResult::Failed;
 }
 
 // Reads what the child sent, checking every count and index.
 class Reader {
-public:
+  public:
     explicit Reader(const std::string& s) : s_(s) {}
     bool U32(std::uint32_t& v) { return Bytes(&v, sizeof v); }
     bool Bytes(void* to, std::size_t n) {
-        if (s_.size() - at_ < n) return false;
+        if (s_.size() - at_ < n)
+            return false;
         std::memcpy(to, s_.data() + at_, n);
         at_ += n;
         return true;
     }
     std::size_t Left() const { return s_.size() - at_; }
 
-private:
+  private:
     const std::string& s_;
     std::size_t at_ = 0;
 };
 
-float Finite(float f) { return std::isfinite(f) ? f : 0.0f; }
+float Finite(float f) {
+    return std::isfinite(f) ? f : 0.0f;
+}
 
 bool Parse(const std::string& answer, MeshData& mesh) {
     Reader in(answer);
     std::uint32_t buffers = 0;
-    if (!in.U32(buffers) || buffers > maxCount) return false;
+    if (!in.U32(buffers) || buffers > maxCount)
+        return false;
     for (std::uint32_t b = 0; b < buffers; ++b) {
         std::uint32_t vertexCount = 0, indexCount = 0;
         if (!in.U32(vertexCount) || !in.U32(indexCount) || vertexCount > maxCount ||
@@ -214,7 +230,8 @@ bool Parse(const std::string& answer, MeshData& mesh) {
             std::uint32_t rest = 0;
             in.U32(rest);
         }
-        if (!data.indices.empty()) mesh.push_back(std::move(data));
+        if (!data.indices.empty())
+            mesh.push_back(std::move(data));
     }
     return !mesh.empty();
 }
@@ -227,8 +244,7 @@ struct FileState {
     off_t size;
     long long modified;
     bool operator==(const FileState& o) const {
-        return device == o.device && inode == o.inode && size == o.size &&
-               modified == o.modified;
+        return device == o.device && inode == o.inode && size == o.size && modified == o.modified;
     }
 };
 
@@ -248,7 +264,8 @@ bool ReadMeshFile(const char* path, MeshData& mesh) {
     const FileState state{info.st_dev, info.st_ino, info.st_size,
                           info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec};
     auto failed = Failures().find(path);
-    if (failed != Failures().end() && failed->second == state) return false;
+    if (failed != Failures().end() && failed->second == state)
+        return false;
 
     std::string answer;
     const ChildResult result = LoadInChild(path, answer);
@@ -258,7 +275,8 @@ bool ReadMeshFile(const char* path, MeshData& mesh) {
     }
     mesh.clear();
     if (result != ChildResult::NoChild) {
-        if (Failures().size() >= 256) Failures().clear();
+        if (Failures().size() >= 256)
+            Failures().clear();
         Failures()[path] = state;
     }
     return false;

@@ -14,24 +14,30 @@ HandleTable<MeshData>& Meshes() {
     return meshes;
 }
 
-MeshData* FindMesh(nq_handle mesh) { return mesh ? Meshes().Find(mesh) : nullptr; }
+MeshData* FindMesh(nq_handle mesh) {
+    return mesh ? Meshes().Find(mesh) : nullptr;
+}
 
 // Buffers of up to 65535 vertices use 16-bit indices, larger ones 32-bit.
 irr::scene::IMeshBuffer* BuildBuffer(const MeshBufferData& data) {
     if (data.vertices.size() <= 0xffff) {
         auto* buffer = new irr::scene::SMeshBufferTangents();
         buffer->Vertices.reallocate(data.vertices.size());
-        for (const auto& v : data.vertices) buffer->Vertices.push_back(v);
+        for (const auto& v : data.vertices)
+            buffer->Vertices.push_back(v);
         buffer->Indices.reallocate(data.indices.size());
-        for (irr::u32 i : data.indices) buffer->Indices.push_back(static_cast<irr::u16>(i));
+        for (irr::u32 i : data.indices)
+            buffer->Indices.push_back(static_cast<irr::u16>(i));
         return buffer;
     }
     auto* buffer =
         new irr::scene::CDynamicMeshBuffer(irr::video::EVT_TANGENTS, irr::video::EIT_32BIT);
     buffer->getVertexBuffer().reallocate(data.vertices.size());
-    for (const auto& v : data.vertices) buffer->getVertexBuffer().push_back(v);
+    for (const auto& v : data.vertices)
+        buffer->getVertexBuffer().push_back(v);
     buffer->getIndexBuffer().reallocate(data.indices.size());
-    for (irr::u32 i : data.indices) buffer->getIndexBuffer().push_back(i);
+    for (irr::u32 i : data.indices)
+        buffer->getIndexBuffer().push_back(i);
     return buffer;
 }
 
@@ -39,7 +45,8 @@ irr::scene::IMeshBuffer* BuildBuffer(const MeshBufferData& data) {
 
 irr::scene::SMesh* BuildMesh(const MeshData& data) {
     auto* scene = Scene();
-    if (!scene || data.empty()) return nullptr;
+    if (!scene || data.empty())
+        return nullptr;
     auto* mesh = new irr::scene::SMesh();
     for (const MeshBufferData& part : data) {
         irr::scene::IMeshBuffer* buffer = BuildBuffer(part);
@@ -52,7 +59,9 @@ irr::scene::SMesh* BuildMesh(const MeshData& data) {
     return mesh;
 }
 
-void ClearMeshes() { Meshes().Clear(); }
+void ClearMeshes() {
+    Meshes().Clear();
+}
 
 } // namespace nq
 
@@ -60,20 +69,25 @@ void ClearMeshes() { Meshes().Clear(); }
 // or that holds no triangles.
 nq_handle nqMeshLoad(const char* file) {
     nq::MeshData mesh;
-    if (!nq::ReadMeshFile(file, mesh)) return 0;
+    if (!nq::ReadMeshFile(file, mesh))
+        return 0;
     return nq::Meshes().Add(std::move(mesh));
 }
 
-int nqMeshFree(nq_handle mesh) { return nq::Meshes().Remove(mesh) ? 1 : 0; }
+int nqMeshFree(nq_handle mesh) {
+    return nq::Meshes().Remove(mesh) ? 1 : 0;
+}
 
 // Gives every vertex the colour, alpha included. Nodes made from the mesh
 // before keep their colours.
 int nqMeshVerticesColor(nq_handle mesh, nq_color color, int /*mode*/) {
     nq::MeshData* m = nq::FindMesh(mesh);
-    if (!m) return 0;
+    if (!m)
+        return 0;
     const irr::video::SColor c(static_cast<irr::u32>(color));
     for (auto& buffer : *m)
-        for (auto& v : buffer.vertices) v.Color = c;
+        for (auto& v : buffer.vertices)
+            v.Color = c;
     return 1;
 }
 
@@ -83,8 +97,10 @@ int nqMeshVerticesColor(nq_handle mesh, nq_color color, int /*mode*/) {
 nq_handle nqMeshNode(nq_handle mesh, nq_handle parent, int /*a*/, int /*b*/) {
     const nq::MeshData* m = nq::FindMesh(mesh);
     auto* parentNode = nq::ParentNode(parent);
-    if (!m || !parentNode) return 0;
+    if (!m || !parentNode)
+        return 0;
     auto built = nq::IrrRef<irr::scene::SMesh>::Adopt(nq::BuildMesh(*m));
-    if (!built) return 0;
+    if (!built)
+        return 0;
     return nq::AddNode(nq::Scene()->addMeshSceneNode(built.Get(), parentNode));
 }

@@ -8,7 +8,9 @@ namespace {
 int lastX = 0;
 int lastY = 0;
 
-void ReadPointer() { nq::display::PointerPosition(lastX, lastY); }
+void ReadPointer() {
+    nq::display::PointerPosition(lastX, lastY);
+}
 
 } // namespace
 
@@ -23,7 +25,8 @@ int nqMouseY(void) {
 }
 
 int nqMousePosition(int x, int y) {
-    if (!nq::display::MovePointer(x, y)) return 0;
+    if (!nq::display::MovePointer(x, y))
+        return 0;
     lastX = x;
     lastY = y;
     return 1;

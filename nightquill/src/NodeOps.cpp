@@ -21,15 +21,19 @@ void Placed(irr::scene::ISceneNode* node) {
 
 nq_handle nqNodeEmpty(nq_handle parent) {
     auto* parentNode = nq::ParentNode(parent);
-    if (!parentNode) return 0;
+    if (!parentNode)
+        return 0;
     return nq::AddNode(nq::Scene()->addEmptySceneNode(parentNode));
 }
 
-int nqNodeFree(nq_handle node) { return nq::FreeNode(node) ? 1 : 0; }
+int nqNodeFree(nq_handle node) {
+    return nq::FreeNode(node) ? 1 : 0;
+}
 
 int nqNodePosition(nq_handle node, float x, float y, float z) {
     auto* n = nq::FindNode(node);
-    if (!n || !Finite(x, y, z)) return 0;
+    if (!n || !Finite(x, y, z))
+        return 0;
     n->setPosition(irr::core::vector3df(x, y, z));
     Placed(n);
     return 1;
@@ -38,7 +42,8 @@ int nqNodePosition(nq_handle node, float x, float y, float z) {
 // Moves by (x, y, z) along the node's own rotated axes.
 int nqNodeMove(nq_handle node, float x, float y, float z) {
     auto* n = nq::FindNode(node);
-    if (!n || !Finite(x, y, z)) return 0;
+    if (!n || !Finite(x, y, z))
+        return 0;
     irr::core::matrix4 rotation;
     rotation.setRotationDegrees(n->getRotation());
     irr::core::vector3df step(x, y, z);
@@ -50,7 +55,8 @@ int nqNodeMove(nq_handle node, float x, float y, float z) {
 
 int nqNodeRotate(nq_handle node, float pitch, float yaw, float roll) {
     auto* entry = nq::FindNodeEntry(node);
-    if (!entry || !Finite(pitch, yaw, roll)) return 0;
+    if (!entry || !Finite(pitch, yaw, roll))
+        return 0;
     entry->pitch = pitch;
     entry->yaw = yaw;
     entry->roll = roll;

@@ -6,7 +6,8 @@
 
 int nqSceneAmbient(nq_color color) {
     auto* scene = nq::Scene();
-    if (!scene) return 0;
+    if (!scene)
+        return 0;
     scene->setAmbientLight(irr::video::SColorf(irr::video::SColor(static_cast<irr::u32>(color))));
     return 1;
 }
@@ -17,13 +18,16 @@ namespace {
 
 // Frames go to the windowless device before a display opens, and nowhere
 // once the display's window is gone.
-bool MayDraw() { return !nq::DisplayIsOpen() || nq::display::CanDraw(); }
+bool MayDraw() {
+    return !nq::DisplayIsOpen() || nq::display::CanDraw();
+}
 
 } // namespace
 
 int nqSceneBegin(int flags, nq_color background) {
     auto* device = nq::Device();
-    if (!device || !MayDraw()) return 0;
+    if (!device || !MayDraw())
+        return 0;
     device->getTimer()->tick();
     return device->getVideoDriver()->beginScene(
                (flags & 1) != 0, (flags & 2) != 0,
@@ -36,7 +40,8 @@ int nqSceneBegin(int flags, nq_color background) {
 // aspect ratio follows the current drawing surface.
 int nqSceneRender(nq_handle camera) {
     auto* node = nq::FindNode(camera);
-    if (!node || node->getType() != irr::scene::ESNT_CAMERA || !MayDraw()) return 0;
+    if (!node || node->getType() != irr::scene::ESNT_CAMERA || !MayDraw())
+        return 0;
     auto* cam = static_cast<irr::scene::ICameraSceneNode*>(node);
     auto* scene = nq::Scene();
     auto* driver = nq::Driver();
@@ -51,7 +56,8 @@ int nqSceneRender(nq_handle camera) {
 
 int nqSceneEnd(void) {
     auto* driver = nq::Driver();
-    if (!driver || !MayDraw()) return 0;
+    if (!driver || !MayDraw())
+        return 0;
     const bool ended = driver->endScene();
     nq::display::Present();
     return ended ? 1 : 0;

@@ -7,10 +7,12 @@
 // small meshes and a far plane beyond any zoom the preview allows.
 nq_handle nqCameraNode(nq_handle parent) {
     auto* parentNode = nq::ParentNode(parent);
-    if (!parentNode) return 0;
+    if (!parentNode)
+        return 0;
     auto* camera = nq::Scene()->addCameraSceneNode(parentNode, irr::core::vector3df(0, 0, 0),
                                                    irr::core::vector3df(0, 0, 1), -1, false);
-    if (!camera) return 0;
+    if (!camera)
+        return 0;
     camera->setNearValue(0.05f);
     camera->setFarValue(20000.0f);
     nq::AimCamera(camera);
@@ -22,9 +24,11 @@ nq_handle nqCameraNode(nq_handle parent) {
 // camera is.
 nq_handle nqLightNode(nq_handle parent) {
     auto* parentNode = nq::ParentNode(parent);
-    if (!parentNode) return 0;
+    if (!parentNode)
+        return 0;
     auto* light = nq::Scene()->addLightSceneNode(parentNode);
-    if (!light) return 0;
+    if (!light)
+        return 0;
     light->setLightType(irr::video::ELT_DIRECTIONAL);
     irr::video::SLight& data = light->getLightData();
     data.AmbientColor = irr::video::SColorf(0.0f, 0.0f, 0.0f, 1.0f);

@@ -22,10 +22,12 @@ struct RendererCase {
     bool litVertexColours;
 };
 
-std::ostream& operator<<(std::ostream& out, const RendererCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const RendererCase& c) {
+    return out << c.name;
+}
 
 class RendererTest : public EngineTest, public ::testing::WithParamInterface<RendererCase> {
-protected:
+  protected:
     // The editor's sequence: camera with a light, mesh coloured, node made,
     // mesh freed; the camera 4 units in front of the cube.
     void BuildScene() {

@@ -8,9 +8,9 @@
 #include <array>
 #include <cctype>
 #include <chrono>
-#include <thread>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace nqtest {
 
@@ -20,31 +20,37 @@ std::ostream& operator<<(std::ostream& out, const Rgb& c) {
 
 TestWindow::TestWindow(int width, int height, unsigned long background) {
     x_ = XOpenDisplay(nullptr);
-    if (!x_) return;
+    if (!x_)
+        return;
     const int screen = DefaultScreen(x_);
-    window_ = XCreateSimpleWindow(x_, RootWindow(x_, screen), 0, 0, width, height, 0, 0,
-                                  background);
+    window_ =
+        XCreateSimpleWindow(x_, RootWindow(x_, screen), 0, 0, width, height, 0, 0, background);
     XSelectInput(x_, window_, StructureNotifyMask);
     XMapWindow(x_, window_);
     for (XEvent e;;) {
         XNextEvent(x_, &e);
-        if (e.type == MapNotify && e.xmap.window == window_) break;
+        if (e.type == MapNotify && e.xmap.window == window_)
+            break;
     }
     XSync(x_, False);
 }
 
 TestWindow::~TestWindow() {
-    if (!x_) return;
-    if (window_) XDestroyWindow(x_, window_);
+    if (!x_)
+        return;
+    if (window_)
+        XDestroyWindow(x_, window_);
     XCloseDisplay(x_);
 }
 
 namespace {
 
 int Component(unsigned long pixel, unsigned long mask) {
-    if (!mask) return 0;
+    if (!mask)
+        return 0;
     int shift = 0;
-    while (!(mask >> shift & 1)) ++shift;
+    while (!(mask >> shift & 1))
+        ++shift;
     const unsigned long top = mask >> shift;
     return static_cast<int>(((pixel & mask) >> shift) * 255 / top);
 }
@@ -54,7 +60,8 @@ int Component(unsigned long pixel, unsigned long mask) {
 Rgb TestWindow::Pixel(int x, int y) {
     XSync(x_, False);
     XImage* image = XGetImage(x_, window_, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) return {-1, -1, -1};
+    if (!image)
+        return {-1, -1, -1};
     const unsigned long p = XGetPixel(image, 0, 0);
     const Rgb c{Component(p, image->red_mask), Component(p, image->green_mask),
                 Component(p, image->blue_mask)};
@@ -140,7 +147,8 @@ bool KeepXServerUp() {
     static Display* keeper = nullptr;
     for (int attempt = 0; !keeper && attempt < 50; ++attempt) {
         keeper = XOpenDisplay(nullptr);
-        if (!keeper) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!keeper)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return keeper != nullptr;
 }
@@ -152,7 +160,8 @@ void EngineTest::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
     dir = std::filesystem::temp_directory_path() /
           ("nq_engine_" + name + "_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);

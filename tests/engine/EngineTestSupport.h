@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <string>
-#include <string>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +22,7 @@ std::ostream& operator<<(std::ostream& out, const Rgb& c);
 // A mapped top-level window on its own X connection, filled with a known
 // background colour, whose pixels can be read back.
 class TestWindow {
-public:
+  public:
     TestWindow(int width, int height, unsigned long background = 0xff00ff);
     ~TestWindow();
     TestWindow(const TestWindow&) = delete;
@@ -36,7 +35,7 @@ public:
     // The pointer position relative to this window.
     bool Pointer(int& x, int& y);
 
-private:
+  private:
     ::_XDisplay* x_ = nullptr; // Xlib stays out of the tests' namespace
     unsigned long window_ = 0;
 };
@@ -56,7 +55,7 @@ void DrawFrame(nq_handle camera, nq_color background);
 // Starts the engine for each test and finishes it afterwards; gives each test
 // a folder of its own for files.
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     std::filesystem::path dir;

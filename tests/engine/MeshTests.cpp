@@ -9,7 +9,8 @@ namespace {
 std::string RandomBytes(size_t n, unsigned seed) {
     std::mt19937 random(seed);
     std::string bytes(n, '\0');
-    for (char& c : bytes) c = static_cast<char>(random() & 0xff);
+    for (char& c : bytes)
+        c = static_cast<char>(random() & 0xff);
     return bytes;
 }
 
@@ -43,7 +44,7 @@ TEST_F(EngineTest, WhatIsNotAMeshLoadsAsNothing) {
     WriteBytes(dir / "huge.md2", "IDP2" + Int32(8) + std::string(60, '\xff'));
     WriteBytes(dir / "huge.ms3d", "MS3D000000" + Int32(4) + std::string(64, '\xff'));
     WriteBytes(dir / "noext", RandomBytes(256, 11));
-    const std::string names[] = {"missing.x", "folder.x", "empty.x",  "truncated.x", "garbage.obj",
+    const std::string names[] = {"missing.x", "folder.x", "empty.x",   "truncated.x", "garbage.obj",
                                  "text.md2",  "huge.md2", "huge.ms3d", "noext"};
     for (const auto& name : names) {
         SCOPED_TRACE(name);

@@ -49,12 +49,14 @@ struct OrbitRenderer {
     int sign;
 };
 
-std::ostream& operator<<(std::ostream& out, const OrbitRenderer& r) { return out << r.name; }
+std::ostream& operator<<(std::ostream& out, const OrbitRenderer& r) {
+    return out << r.name;
+}
 
 // A camera orbiting a cube at the origin, with a light made as its child;
 // nothing lights the scene but that light.
 class OrbitTest : public EngineTest, public ::testing::WithParamInterface<OrbitRenderer> {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         ASSERT_TRUE(window.Ok());
@@ -105,9 +107,7 @@ TEST_P(OrbitTest, CameraFacesTheOriginLitFromEveryPosition) {
 // in size when its distance doubles, and stays square on a wide display.
 TEST_P(OrbitTest, MoveBacksOffAlongTheCameraAxis) {
     ASSERT_EQ(nqDisplayResize(400, 200), 1);
-    const struct {
-        float pitch, yaw;
-    } cases[] = {{0, 90}, {0, 180}, {90, 0}, {-90, -270}};
+    const struct { float pitch, yaw; } cases[] = {{0, 90}, {0, 180}, {90, 0}, {-90, -270}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "pitch " << c.pitch << ", yaw " << c.yaw);
         Orbit(c.pitch, c.yaw, 2.5f); // the facing side 2 units away
