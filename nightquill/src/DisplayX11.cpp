@@ -1,7 +1,7 @@
 // The display inside a host X11 window. The engine makes a child window of
 // its own in the host window (so it controls the child's visual and size, and
-// the host keeps receiving the mouse: no input is selected on the child) and
-// gives it to Irrlicht as an external window.
+// the host keeps receiving the mouse and keys: the child selects structure
+// events only) and gives it to Irrlicht as an external window.
 //
 // OpenGL: Irrlicht attaches a GLX window to the child with the first frame
 // buffer configuration that matches its creation parameters, so the child is
