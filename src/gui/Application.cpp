@@ -100,6 +100,16 @@ class TickTimer : public QObject {
     int count_ = 0;     // ticks so far: the events' data
 };
 
+// Qt's own start-up chatter that says nothing to the user of this program.
+QtMessageHandler gQtHandler = nullptr;
+
+void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (gQtHandler)
+        gQtHandler(type, context, text);
+}
+
 int gPointer = PointerDefault;
 
 Qt::CursorShape CursorFor(int shape) {
@@ -152,6 +162,7 @@ bool Init() {
         std::fprintf(stderr, "Cannot start the user interface: cannot open display %s\n", display);
         return false;
     }
+    gQtHandler = qInstallMessageHandler(FilterQtMessages);
     // Only the panels handed to the engine need X windows of their own.
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     static char arg0[] = "material-editor";

@@ -104,6 +104,9 @@ void WaitEvent() {
             wake.start(10);
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        // Objects given to deleteLater() (tool tips, menus) wait for an event
+        // loop to return; none runs here, so they are deleted now.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

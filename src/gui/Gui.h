@@ -105,6 +105,7 @@ std::vector<Event> PeekQueue();
 
 // Called by WaitEvent each time it finds the queue empty, before it sleeps.
 // Tests use it to act as the user: inspect windows, post events, answer.
+// While a hook is set, WaitEvent wakes every 10 ms to call it again.
 void SetWaitHook(std::function<void()> hook);
 
 // ---- Gadgets --------------------------------------------------------------
@@ -181,7 +182,9 @@ Gadget CreatePanel(int x, int y, int width, int height, Gadget parent, int style
 void SetPanelColor(Gadget panel, int red, int green, int blue);
 // The background colour as (red << 16) | (green << 8) | blue.
 int PanelColor(Gadget panel);
-// The native X11 window id of the panel's own window. Only the engine paints it.
+// The native X11 window id of the panel's own drawing window: its client area,
+// inside the border, sized ClientWidth x ClientHeight, receiving the panel's
+// mouse events. From this call on only the engine paints it; Qt never does.
 std::uint32_t PanelNativeHandle(Gadget panel);
 
 Gadget CreateLabel(const std::string& text, int x, int y, int width, int height, Gadget parent,
