@@ -28,7 +28,8 @@ int NewMaterial() {
 int OpenMaterial(const std::string& file) {
     // A file the engine cannot read changes nothing: the material, the file
     // and the title stay, so a later Save cannot overwrite the unreadable file.
-    if (!MaterialData::Load(file)) return 0;
+    if (!MaterialData::Load(file))
+        return 0;
     currentFile = file;
     ShowFileInTitle();
     return 1;

@@ -22,25 +22,24 @@ float shininess = 0.0f;
 float param = 0.0f;
 
 const std::array<const char*, kTypeCount> kTypeNames = {
-    "Modulate",     "Modulate 2X",      "Modulate 4X",   "Detail mapped",
-    "Add",          "Vertex Alpha",     "Alpha",         "Masked",
-    "Reflection",   "Reflection Alpha", "Normal Mapped", "Parallax Mapped",
+    "Modulate",   "Modulate 2X",      "Modulate 4X",   "Detail mapped",
+    "Add",        "Vertex Alpha",     "Alpha",         "Masked",
+    "Reflection", "Reflection Alpha", "Normal Mapped", "Parallax Mapped",
 };
 
 const std::array<const char*, kTypeCount> kTypeSummaryLines = {
-    "Type: Modulate",         "Type: Modulate 2X",   "Type: Modulate 4X",
-    "Type: Detail Mapped",    "Type: Add",           "Type: Vertex Alpha",
-    "Type: Alpha",            "Type: Masked",        "Type: Reflection",
-    "Type: Reflection Alpha", "Type: Normal Mapped", "Type: Parallax Mapped",
+    "Type: Modulate",   "Type: Modulate 2X",      "Type: Modulate 4X",   "Type: Detail Mapped",
+    "Type: Add",        "Type: Vertex Alpha",     "Type: Alpha",         "Type: Masked",
+    "Type: Reflection", "Type: Reflection Alpha", "Type: Normal Mapped", "Type: Parallax Mapped",
 };
 
 const std::array<const char*, kFlagCount> kFlagNames = {
-    "Fullbright", "Flat-shaded", "Fog",         "No Cull",
+    "Fullbright", "Flat-shaded", "Fog",        "No Cull",
     "Wireframe",  "No Z-Depth",  "No Z-Write", "Anisotropic",
 };
 
 const std::array<const char*, kFlagCount> kFlagSummaryTexts = {
-    "Fullbright, ", "Flat-shaded, ", "Fog, ",         "No cull, ",
+    "Fullbright, ", "Flat-shaded, ", "Fog, ",        "No cull, ",
     "Wireframe, ",  "No Z-Depth, ",  "No Z-Write, ", "Anisotropic, ",
 };
 
@@ -106,7 +105,8 @@ int Load(const std::string& file) {
     platform::ChangeDir(EditorSettings::path);
     nq_handle material = nqMaterialLoad(file);
     if (material == 0) {
-        if (!previousDir.empty()) platform::ChangeDir(previousDir);
+        if (!previousDir.empty())
+            platform::ChangeDir(previousDir);
         return 0;
     }
     name = nqMaterialGetName(material);
@@ -125,7 +125,8 @@ int Load(const std::string& file) {
     shininess = nqMaterialGetShininess(material);
     param = nqMaterialGetParam(material);
     nqMaterialFree(material);
-    if (!previousDir.empty()) platform::ChangeDir(previousDir);
+    if (!previousDir.empty())
+        platform::ChangeDir(previousDir);
     Apply();
     return 1;
 }

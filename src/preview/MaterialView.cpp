@@ -37,10 +37,12 @@ void Orbit() {
                     gui::ClientHeight(MainWindow::previewPanel) / 2);
     lastMouseX = nqMouseX();
     lastMouseY = nqMouseY();
-    float pitch = EditorSettings::invert_mouse != 0 ? nqNodePitch(camera) + dy
-                                                    : nqNodePitch(camera) - dy;
-    if (!(pitch >= kPitchMin)) pitch = kPitchMin;
-    if (!(pitch <= kPitchMax)) pitch = kPitchMax;
+    float pitch =
+        EditorSettings::invert_mouse != 0 ? nqNodePitch(camera) + dy : nqNodePitch(camera) - dy;
+    if (!(pitch >= kPitchMin))
+        pitch = kPitchMin;
+    if (!(pitch <= kPitchMax))
+        pitch = kPitchMax;
     const float yaw = nqNodeYaw(camera) + dx;
     nqNodeRotate(camera, pitch, yaw, 0.0f);
 }
@@ -49,9 +51,11 @@ void Orbit() {
 // the old node, and the load is tried again at the next step.
 void FollowMeshSetting() {
     const std::string& mesh = EditorSettings::mesh;
-    if (mesh == loadedMesh) return;
+    if (mesh == loadedMesh)
+        return;
     nq_handle loaded = nqMeshLoad(EditorSettings::path + mesh);
-    if (loaded == 0) return;
+    if (loaded == 0)
+        return;
     nqMeshVerticesColor(loaded, nqGetColor(128, 255, 255, 255), 1);
     nqNodeFree(previewNode);
     previewNode = nqMeshNode(loaded, 0, 0, 0);
@@ -87,7 +91,8 @@ int Update() {
         nqDisplayResize(gui::ClientWidth(MainWindow::previewPanel),
                         gui::ClientHeight(MainWindow::previewPanel));
     }
-    if (MainWindow::orbitMode != 0) Orbit();
+    if (MainWindow::orbitMode != 0)
+        Orbit();
     // The camera always faces the origin from zoom units away, whatever its rotation.
     nqNodePosition(camera, 0.0f, 0.0f, 0.0f);
     nqNodeMove(camera, 0.0f, 0.0f, -static_cast<float>(EditorSettings::zoom));
@@ -102,6 +107,8 @@ int Update() {
     return 0;
 }
 
-int Free() { return 0; }
+int Free() {
+    return 0;
+}
 
 } // namespace MaterialView

@@ -11,14 +11,16 @@ namespace MainWindow {
 namespace {
 
 std::string TypeLine(int type) {
-    if (type >= 1 && type <= MaterialData::kTypeCount) return MaterialData::kTypeSummaryLines[type - 1];
+    if (type >= 1 && type <= MaterialData::kTypeCount)
+        return MaterialData::kTypeSummaryLines[type - 1];
     // A type from a file that no table names still gets its line, so every
     // later line keeps the index its edit command uses.
     return "Type: Unknown (" + std::to_string(type) + ")";
 }
 
 std::string FlagsLine(int flags) {
-    if (flags == 0) return "Flags: None";
+    if (flags == 0)
+        return "Flags: None";
     std::string line = "Flags: ";
     bool named = false;
     for (int i = 0; i < MaterialData::kFlagCount; ++i) {
@@ -27,7 +29,8 @@ std::string FlagsLine(int flags) {
             named = true;
         }
     }
-    if (named) line.resize(line.size() - 2); // the final ", "
+    if (named)
+        line.resize(line.size() - 2); // the final ", "
     return line;
 }
 
@@ -60,7 +63,8 @@ int ShowMaterial() {
         "Param: " + FloatText(param),
     };
     gui::ClearGadgetItems(summaryList);
-    for (const std::string& line : lines) gui::AddGadgetItem(summaryList, line);
+    for (const std::string& line : lines)
+        gui::AddGadgetItem(summaryList, line);
     return 0;
 }
 

@@ -58,8 +58,10 @@ void ExpectRecord(const Record& r) {
     EXPECT_EQ(MaterialData::flags, r.flags);
     EXPECT_EQ(MaterialData::textureFiles[0], r.texture0);
     EXPECT_EQ(MaterialData::textureFiles[1], r.texture1);
-    EXPECT_EQ(MaterialData::ambient, nqGetColor(r.ambient.a, r.ambient.r, r.ambient.g, r.ambient.b));
-    EXPECT_EQ(MaterialData::diffuse, nqGetColor(r.diffuse.a, r.diffuse.r, r.diffuse.g, r.diffuse.b));
+    EXPECT_EQ(MaterialData::ambient,
+              nqGetColor(r.ambient.a, r.ambient.r, r.ambient.g, r.ambient.b));
+    EXPECT_EQ(MaterialData::diffuse,
+              nqGetColor(r.diffuse.a, r.diffuse.r, r.diffuse.g, r.diffuse.b));
     EXPECT_EQ(MaterialData::emissive,
               nqGetColor(r.emissive.a, r.emissive.r, r.emissive.g, r.emissive.b));
     EXPECT_EQ(MaterialData::specular,
@@ -68,7 +70,9 @@ void ExpectRecord(const Record& r) {
     EXPECT_EQ(MaterialData::param, r.param);
 }
 
-std::string Title() { return gui::GadgetText(MainWindow::mainWindow); }
+std::string Title() {
+    return gui::GadgetText(MainWindow::mainWindow);
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -77,14 +81,23 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-const Record kNew = {"", 1, 0, "", "", {0, 255, 255, 255}, {0, 255, 255, 255},
-                     {0, 0, 0, 0}, {0, 255, 255, 255}, 0.0f, 0.0f};
-const Record kBrickWall = {"Brick wall", 11, 17, "textures/bricks.jpg", "textures/bricks_normal.png",
-                           {255, 40, 50, 60}, {255, 200, 120, 90}, {255, 5, 0, 1},
-                           {255, 250, 240, 230}, 12.5f, 0.035f};
+const Record kNew = {
+    "",   1,   0, "", "", {0, 255, 255, 255}, {0, 255, 255, 255}, {0, 0, 0, 0}, {0, 255, 255, 255},
+    0.0f, 0.0f};
+const Record kBrickWall = {"Brick wall",
+                           11,
+                           17,
+                           "textures/bricks.jpg",
+                           "textures/bricks_normal.png",
+                           {255, 40, 50, 60},
+                           {255, 200, 120, 90},
+                           {255, 5, 0, 1},
+                           {255, 250, 240, 230},
+                           12.5f,
+                           0.035f};
 
 class MaterialTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         harness::EnsureEditorStarted();
         harness::RunQueued();
@@ -108,8 +121,17 @@ TEST_F(MaterialTest, SaveThenOpenGivesTheRecordBack) {
         {"new material", kNew},
         {"every field set", kBrickWall},
         {"values only a file can hold",
-         {"Pietra dura \xc3\xbc", 13, 256 | 16, "textures/grid.psd", "", {255, 0, 0, 0},
-          {128, 1, 2, 3}, {255, 255, 255, 255}, {0, 0, 0, 0}, 128.0f, -1.5f}},
+         {"Pietra dura \xc3\xbc",
+          13,
+          256 | 16,
+          "textures/grid.psd",
+          "",
+          {255, 0, 0, 0},
+          {128, 1, 2, 3},
+          {255, 255, 255, 255},
+          {0, 0, 0, 0},
+          128.0f,
+          -1.5f}},
     };
     for (const auto& [what, record] : cases) {
         SCOPED_TRACE(what);
@@ -130,16 +152,24 @@ TEST_F(MaterialTest, SaveThenOpenGivesTheRecordBack) {
         // Named layers are loaded again from the working folder.
         EXPECT_EQ(MaterialData::textures[0] != 0, !record.texture0.empty());
         EXPECT_EQ(MaterialData::textures[1] != 0, !record.texture1.empty());
-        EXPECT_EQ(gui::GadgetItemText(MainWindow::summaryList, 3),
-                  "Texture 0: " + record.texture0);
+        EXPECT_EQ(gui::GadgetItemText(MainWindow::summaryList, 3), "Texture 0: " + record.texture0);
         platform::ChangeDir(startDir);
     }
 }
 
 TEST_F(MaterialTest, LayersWithoutALoadableTextureAreEmptyInTheFile) {
     // A name that names no file keeps its name but loads nothing...
-    Fill({"Missing", 1, 0, "textures/no-such-file.png", "", {0, 1, 1, 1}, {0, 1, 1, 1},
-          {0, 1, 1, 1}, {0, 1, 1, 1}, 0.0f, 0.0f});
+    Fill({"Missing",
+          1,
+          0,
+          "textures/no-such-file.png",
+          "",
+          {0, 1, 1, 1},
+          {0, 1, 1, 1},
+          {0, 1, 1, 1},
+          {0, 1, 1, 1},
+          0.0f,
+          0.0f});
     EXPECT_EQ(MaterialData::textures[0], 0);
     EXPECT_EQ(MaterialData::textureFiles[0], "textures/no-such-file.png");
     const std::string file = dir + "/missing.mat";
@@ -206,12 +236,14 @@ TEST_F(MaterialTest, ShippedMaterialsOpenWithTheirTextures) {
     const fs::path folder = EditorSettings::path + EditorSettings::materials_path;
     int opened = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().extension() != ".mat") continue;
+        if (entry.path().extension() != ".mat")
+            continue;
         SCOPED_TRACE(entry.path().string());
         ASSERT_EQ(MaterialView::OpenMaterial(entry.path().string()), 1);
         EXPECT_FALSE(MaterialData::name.empty());
         for (int layer = 0; layer < 2; ++layer)
-            EXPECT_EQ(MaterialData::textures[layer] != 0, !MaterialData::textureFiles[layer].empty());
+            EXPECT_EQ(MaterialData::textures[layer] != 0,
+                      !MaterialData::textureFiles[layer].empty());
         ++opened;
     }
     EXPECT_GT(opened, 0);

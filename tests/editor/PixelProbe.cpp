@@ -15,23 +15,28 @@ Display* Connection() {
 
 // The component of a pixel under a channel mask, scaled to 0-255.
 int Component(unsigned long pixel, unsigned long mask) {
-    if (mask == 0) return 0;
+    if (mask == 0)
+        return 0;
     int shift = 0;
-    while (((mask >> shift) & 1) == 0) ++shift;
+    while (((mask >> shift) & 1) == 0)
+        ++shift;
     const unsigned long max = mask >> shift;
     return static_cast<int>(((pixel & mask) >> shift) * 255 / max);
 }
 
 // Errors such as BadMatch for an unmapped window give an empty image rather
 // than ending the test process.
-int IgnoreError(Display*, XErrorEvent*) { return 0; }
+int IgnoreError(Display*, XErrorEvent*) {
+    return 0;
+}
 
 } // namespace
 
 Image Grab(std::uint32_t window) {
     Image result;
     Display* display = Connection();
-    if (display == nullptr || window == 0) return result;
+    if (display == nullptr || window == 0)
+        return result;
     XSync(display, False);
     XWindowAttributes attributes;
     auto previous = XSetErrorHandler(&IgnoreError);
@@ -42,7 +47,8 @@ Image Grab(std::uint32_t window) {
                         : nullptr;
     XSync(display, False);
     XSetErrorHandler(previous);
-    if (image == nullptr) return result;
+    if (image == nullptr)
+        return result;
     result.width = image->width;
     result.height = image->height;
     result.pixels.reserve(static_cast<std::size_t>(image->width) * image->height);
@@ -66,15 +72,18 @@ bool Near(const Rgb& a, const Rgb& b, int tolerance) {
 int CountUnlike(const Image& image, const Rgb& colour, int tolerance) {
     int count = 0;
     for (const Rgb& p : image.pixels)
-        if (!Near(p, colour, tolerance)) ++count;
+        if (!Near(p, colour, tolerance))
+            ++count;
     return count;
 }
 
 int CountDifferent(const Image& a, const Image& b, int tolerance) {
-    if (a.width != b.width || a.height != b.height) return -1;
+    if (a.width != b.width || a.height != b.height)
+        return -1;
     int count = 0;
     for (std::size_t i = 0; i < a.pixels.size(); ++i)
-        if (!Near(a.pixels[i], b.pixels[i], tolerance)) ++count;
+        if (!Near(a.pixels[i], b.pixels[i], tolerance))
+            ++count;
     return count;
 }
 

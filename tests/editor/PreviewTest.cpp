@@ -2,6 +2,7 @@
 // from the X server after real frames of the real engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 const char* kSphere = "meshes/sphere.x";
 
 class PreviewTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         harness::EnsureEditorStarted();
         harness::RunQueued();
@@ -58,7 +59,8 @@ protected:
             MaterialView::Update();
             gui::ProcessPending();
             probe::Image now = probe::Grab(gui::PanelNativeHandle(MainWindow::previewPanel));
-            if (!now.Empty() && probe::CountDifferent(now, last, 0) == 0) return now;
+            if (!now.Empty() && probe::CountDifferent(now, last, 0) == 0)
+                return now;
             last = std::move(now);
         }
         return last;
@@ -88,8 +90,10 @@ void ExpectDominant(const probe::Rgb& p, char channel) {
     const int values[3] = {p.r, p.g, p.b};
     const int want = channel == 'r' ? 0 : channel == 'g' ? 1 : 2;
     for (int i = 0; i < 3; ++i) {
-        if (i == want) EXPECT_GT(values[i], 120) << "pixel " << p.r << " " << p.g << " " << p.b;
-        else EXPECT_LT(values[i], 60) << "pixel " << p.r << " " << p.g << " " << p.b;
+        if (i == want)
+            EXPECT_GT(values[i], 120) << "pixel " << p.r << " " << p.g << " " << p.b;
+        else
+            EXPECT_LT(values[i], 60) << "pixel " << p.r << " " << p.g << " " << p.b;
     }
 }
 
@@ -215,6 +219,43 @@ TEST_F(PreviewTest, OrbitTurnsTheCameraWithinThePitchLimits) {
     MainWindow::orbitMode = 0;
     MaterialView::Update();
     EXPECT_FLOAT_EQ(nqNodeYaw(MaterialView::camera), -25);
+}
+
+// The box around every pixel that is not the background.
+struct Box {
+    int left, top, right, bottom;
+};
+Box Drawn(const probe::Image& image, const probe::Rgb& background) {
+    Box box{image.width, image.height, -1, -1};
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (probe::Near(image.At(x, y), background))
+                continue;
+            box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+                   std::max(box.bottom, y)};
+        }
+    }
+    return box;
+}
+
+TEST_F(PreviewTest, DisplayFollowsThePanelWhenTheWindowIsResized) {
+    const gui::Gadget window = MainWindow::mainWindow;
+    const int x = gui::GadgetX(window), y = gui::GadgetY(window);
+    const int width = gui::ClientWidth(window), height = gui::ClientHeight(window);
+    for (const auto& [w, h] : {std::pair{900, 700}, std::pair{width, height}}) {
+        SCOPED_TRACE(w);
+        gui::SetGadgetShape(window, x, y, w, h);
+        for (int i = 0; i < 5; ++i)
+            gui::ProcessPending();
+        harness::RunQueued();
+        const probe::Image image = Show();
+        ASSERT_EQ(image.width, gui::ClientWidth(MainWindow::previewPanel));
+        // The sphere stays round and in the middle of the panel's new size.
+        const Box box = Drawn(image, kBackground);
+        EXPECT_NEAR((box.left + box.right) / 2, image.width / 2, 3);
+        EXPECT_NEAR((box.top + box.bottom) / 2, image.height / 2, 3);
+        EXPECT_NEAR(box.right - box.left, box.bottom - box.top, 3);
+    }
 }
 
 TEST_F(PreviewTest, ZoomDistancesFromZeroToAThousand) {

@@ -23,7 +23,7 @@ std::vector<std::string> SummaryLines() {
 }
 
 class SummaryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         harness::EnsureEditorStarted();
         harness::RunQueued();
@@ -71,8 +71,8 @@ TEST_F(SummaryTest, EachLineFollowsItsField) {
          3, "Texture 0: textures/a.png"},
         {"texture outside it", [] { MaterialData::textureFiles[1] = "/home/me/b.png"; }, 4,
          "Texture 1: /home/me/b.png"},
-        {"colour, alpha not shown", [] { MaterialData::ambient = nqGetColor(255, 1, 22, 203); },
-         5, "Ambient (R G B): 1 22 203"},
+        {"colour, alpha not shown", [] { MaterialData::ambient = nqGetColor(255, 1, 22, 203); }, 5,
+         "Ambient (R G B): 1 22 203"},
         {"specular", [] { MaterialData::specular = nqGetColor(0, 9, 0, 100); }, 8,
          "Specular (R G B): 9 0 100"},
         {"shininess typed as 0.1", [] { MaterialData::shininess = 0.1f; }, 9,
@@ -100,11 +100,12 @@ TEST_F(SummaryTest, RebuildLeavesNoLineSelected) {
 
 TEST(FloatTextTest, NineSignificantDigitsWithPoint) {
     const std::vector<std::pair<float, std::string>> cases = {
-        {0.0f, "0.00000000"},   {50.0f, "50.0000000"},       {12.5f, "12.5000000"},
-        {-2.0f, "-2.00000000"}, {0.1f, "0.100000001"},       {1e10f, "1.00000000e+10"},
+        {0.0f, "0.00000000"},      {50.0f, "50.0000000"}, {12.5f, "12.5000000"},
+        {-2.0f, "-2.00000000"},    {0.1f, "0.100000001"}, {1e10f, "1.00000000e+10"},
         {1e-5f, "9.99999975e-06"},
     };
-    for (const auto& [value, text] : cases) EXPECT_EQ(MainWindow::FloatText(value), text);
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(MainWindow::FloatText(value), text);
 }
 
 } // namespace
