@@ -41,11 +41,12 @@ void Axis(int low, int high, int pos, int size, int was, int now, int& outPos, i
 
 } // namespace
 
-Box ApplyLayout(const LayoutSpec& spec, int width, int height) {
+Box ApplyLayout(const Anchoring& anchors, int width, int height) {
     Box out;
-    const Box& r = spec.reference;
-    Axis(spec.left, spec.right, r.x, r.width, spec.parentWidth, width, out.x, out.width);
-    Axis(spec.top, spec.bottom, r.y, r.height, spec.parentHeight, height, out.y, out.height);
+    const Box& r = anchors.reference;
+    Axis(anchors.left, anchors.right, r.x, r.width, anchors.parentWidth, width, out.x, out.width);
+    Axis(anchors.top, anchors.bottom, r.y, r.height, anchors.parentHeight, height, out.y,
+         out.height);
     return out;
 }
 

@@ -12,7 +12,7 @@ struct Box {
     bool operator==(const Box&) const = default;
 };
 
-struct LayoutSpec {
+struct Anchoring {
     int left = EdgeFree, right = EdgeFree, top = EdgeFree, bottom = EdgeFree;
     Box reference;       // the child's rectangle when the reference was taken
     int parentWidth = 0; // the parent's client size at that moment
@@ -23,6 +23,6 @@ struct LayoutSpec {
 // Per axis: both edges anchored (aligned or relative) stretch the child; one
 // anchored edge keeps the size and follows that edge; both free keep the size
 // and the centre's relative position.
-Box ApplyLayout(const LayoutSpec& spec, int width, int height);
+Box ApplyLayout(const Anchoring& anchors, int width, int height);
 
 } // namespace gui::detail

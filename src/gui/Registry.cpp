@@ -2,14 +2,7 @@
 // layout, visibility, text, freeing, lookup.
 #include "Registry.h"
 
-#include <QAbstractButton>
-#include <QAction>
-#include <QComboBox>
-#include <QGroupBox>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
 #include <QScreen>
 #include <QTabBar>
 
@@ -93,7 +86,8 @@ void Raise(int id, Gadget source, int data, int x, int y) {
 
 namespace {
 
-// The rectangle of the client area inside a gadget's outer widget.
+// The rectangle of the client area in its parent widget: the outer widget, or
+// for a tab control the pane under the tabs.
 QRect ClientRect(const Record& record) {
     QWidget* outer = record.outer;
     const QSize size = outer->size();
@@ -104,11 +98,11 @@ QRect ClientRect(const Record& record) {
         return QRect(0, top, size.width(), std::max(0, size.height() - top - bottom));
     }
     case GadgetKind::Tabber: {
-        // A pane below the tab bar, less the pane's frame.
+        // Inside the pane below the tab bar (the pane's coordinates), less
+        // the pane's frame.
         const int frame = 2;
-        int top = TabBarHeight();
-        return QRect(frame, top + frame, std::max(0, size.width() - 2 * frame),
-                     std::max(0, size.height() - top - 2 * frame));
+        return QRect(frame, frame, std::max(0, size.width() - 2 * frame),
+                     std::max(0, size.height() - TabBarHeight() - 2 * frame));
     }
     default:
         outer->ensurePolished();
@@ -150,10 +144,7 @@ void SyncClient(Record& record) {
             pane->setGeometry(0, TabBarHeight(), record.outer->width(),
                               std::max(0, record.outer->height() - TabBarHeight()));
     }
-    QRect inPane = rect;
-    if (record.kind == GadgetKind::Tabber)
-        inPane.moveTo(2, 2);
-    record.client->setGeometry(inPane);
+    record.client->setGeometry(rect);
     const QSize size = rect.size();
     if (size == record.clientSize)
         return;
@@ -188,16 +179,6 @@ void AdoptWidget(Record& record, QWidget* outer, QWidget* client, const QRect& r
     outer->setProperty("nqGadget", record.handle);
     PlaceChild(record, rect, true);
     outer->show(); // shown with its parent
-}
-
-Record* WindowOfWidget(const QWidget* w) {
-    if (!w)
-        return nullptr;
-    const QWidget* top = w->window();
-    bool ok = false;
-    int handle = top->property("nqGadget").toInt(&ok);
-    Record* record = ok ? Find(handle) : nullptr;
-    return record && record->kind == GadgetKind::Window ? record : nullptr;
 }
 
 void DropRecords(Gadget handle) {

@@ -34,7 +34,7 @@ struct Record {
     QPointer<QWidget> outer;
     QPointer<QWidget> client;
     QSize clientSize;         // the client size children were last laid out for
-    LayoutSpec layout;        // edge modes and reference
+    Anchoring layout;         // edge modes and reference
     bool layoutReady = false; // the reference has been taken
 
     // Windows.
@@ -85,11 +85,11 @@ void PlaceChild(Record& record, const QRect& rect, bool explicitShape);
 // Recomputes a gadget's client area from its outer widget; when the client size
 // changed, lays out its children (and a window raises WindowSize).
 void SyncClient(Record& record);
-// Finishes a new widget gadget: places it, takes its layout reference, shows it
-// unless its parent is hidden-by-default.
+// Finishes a new widget gadget: places it, takes its layout reference and
+// shows it (it appears when its window does).
 void AdoptWidget(Record& record, QWidget* outer, QWidget* client, const QRect& rect);
 
-// Event helpers: raise an event through EmitEvent.
+// Raises an event of the toolkit's own through EmitEvent.
 void Raise(int id, Gadget source, int data = 0, int x = 0, int y = 0);
 
 // Fixed heights of the window frame's parts, measured once at start-up.
@@ -98,13 +98,12 @@ int StatusBarHeight();
 int TabBarHeight();
 void MeasureFrameParts();
 
-// The window record whose top-level widget holds w, or nullptr.
-Record* WindowOfWidget(const QWidget* w);
 // Forgets a record and its children (menus, hot keys); deletes no widget.
 void DropRecords(Gadget handle);
 
-// Menus: frees the menu gadgets of a window.
+// Menus: frees the menu gadgets of a window; sets a menu gadget's text.
 void FreeWindowMenus(Record& window);
+void SetMenuText(Record& item, const std::string& text);
 // Installs the application-wide key filter for hot keys.
 void InstallHotKeyFilter();
 

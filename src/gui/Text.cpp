@@ -10,10 +10,6 @@
 
 namespace gui {
 
-namespace detail {
-void SetMenuText(Record& item, const std::string& text);
-}
-
 using namespace detail;
 
 void SetGadgetText(Gadget gadget, const std::string& text) {

@@ -8,9 +8,9 @@
 
 namespace {
 
+using gui::detail::Anchoring;
 using gui::detail::ApplyLayout;
 using gui::detail::Box;
-using gui::detail::LayoutSpec;
 
 struct Case {
     const char* name;
@@ -34,8 +34,8 @@ TEST(LayoutRule, FollowsTheParentPerEdgeMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LayoutSpec spec{c.left, c.right, c.top, c.bottom, {394, 28, 242, 20}, 640, 480};
-        Box got = ApplyLayout(spec, c.width, c.height);
+        Anchoring anchors{c.left, c.right, c.top, c.bottom, {394, 28, 242, 20}, 640, 480};
+        Box got = ApplyLayout(anchors, c.width, c.height);
         EXPECT_EQ(got.x, c.expected.x);
         EXPECT_EQ(got.y, c.expected.y);
         EXPECT_EQ(got.width, c.expected.width);
@@ -44,8 +44,8 @@ TEST(LayoutRule, FollowsTheParentPerEdgeMode) {
 }
 
 TEST(LayoutRule, AReferenceParentOfSizeZeroDividesByNothing) {
-    LayoutSpec spec{2, 2, 0, 0, {10, 10, 20, 20}, 0, 0};
-    Box got = ApplyLayout(spec, 100, 100);
+    Anchoring anchors{2, 2, 0, 0, {10, 10, 20, 20}, 0, 0};
+    Box got = ApplyLayout(anchors, 100, 100);
     EXPECT_EQ(got.x, 10);
     EXPECT_EQ(got.width, 120); // relative against nothing acts as aligned
     EXPECT_EQ(got.y, 10);
