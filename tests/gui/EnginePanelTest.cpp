@@ -25,7 +25,7 @@ unsigned long PixelAt(Display* display, unsigned long window, int x, int y) {
 }
 
 TEST(EnginePanel, QtNeverPaintsOverTheEnginesDrawing) {
-    Gadget window = CreateWindow("preview", 0, 0, 400, 300, Desktop(), 1 | 2 | 32);
+    Gadget window = CreateWindow("preview", 700, 500, 400, 300, Desktop(), 1 | 2 | 32);
     Gadget panel = CreatePanel(0, 0, 300, 300, window, PanelSunken | PanelActive);
     SetGadgetLayout(panel, 1, 1, 1, 1);
     SetPanelColor(panel, 0, 0, 255);
@@ -45,7 +45,7 @@ TEST(EnginePanel, QtNeverPaintsOverTheEnginesDrawing) {
     // resize that lays the panel out again.
     detail::Find(window)->outer->repaint();
     SetPanelColor(panel, 0, 255, 0);
-    SetGadgetShape(window, 0, 0, 420, 300);
+    SetGadgetShape(window, 700, 500, 420, 300);
     QTest::qWait(100);
     XSync(display, False);
     EXPECT_EQ(PixelAt(display, id, 10, 10), 0xff0000ul);
