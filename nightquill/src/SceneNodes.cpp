@@ -19,9 +19,10 @@ nq_handle nqCameraNode(nq_handle parent) {
     return nq::AddNode(camera);
 }
 
-// A white directional light shining along its parent's +Z axis: made a child
-// of the camera, it lights whatever the camera looks at, from wherever the
-// camera is.
+// A white directional light that follows its parent: made a child of the
+// camera, it lights whatever the camera looks at, from wherever the camera
+// is. It shines from above and to the left of the line of sight rather than
+// along it, so that a lit surface shows its shape instead of a flat disc.
 nq_handle nqLightNode(nq_handle parent) {
     auto* parentNode = nq::ParentNode(parent);
     if (!parentNode)
@@ -30,6 +31,7 @@ nq_handle nqLightNode(nq_handle parent) {
     if (!light)
         return 0;
     light->setLightType(irr::video::ELT_DIRECTIONAL);
+    light->setRotation(irr::core::vector3df(15.0f, 15.0f, 0.0f));
     irr::video::SLight& data = light->getLightData();
     data.AmbientColor = irr::video::SColorf(0.0f, 0.0f, 0.0f, 1.0f);
     data.DiffuseColor = irr::video::SColorf(1.0f, 1.0f, 1.0f, 1.0f);
