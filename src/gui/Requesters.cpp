@@ -30,6 +30,13 @@ QStringList NameFilters(const std::string& filter) {
     return out;
 }
 
+// The first extension a "Description:ext,ext" filter names ("" when none).
+QString DefaultSuffix(const std::string& filter) {
+    const QString group = detail::ToQt(filter).section(QLatin1Char(';'), 0, 0);
+    const int colon = group.indexOf(QLatin1Char(':'));
+    return colon < 0 ? QString() : group.mid(colon + 1).section(QLatin1Char(','), 0, 0).trimmed();
+}
+
 QWidget* DialogParent() {
     return QApplication::activeWindow();
 }
@@ -54,6 +61,11 @@ class QtRequesters : public Requesters {
         const QStringList filters = NameFilters(filter);
         if (!filter.empty())
             dialog.setNameFilters(filters);
+        // A typed name without an extension gets the filter's first one before
+        // the dialog checks for an existing file, so the question about
+        // replacing a file is asked about the file that will be written.
+        if (save)
+            dialog.setDefaultSuffix(DefaultSuffix(filter));
         // The starting path: a folder and a pre-filled name, split at the last "/".
         const QString path = detail::ToQt(initialPath);
         const int slash = path.lastIndexOf(QLatin1Char('/'));

@@ -111,6 +111,27 @@ TEST_F(QtRequesters, SavePrefillsTheNameAndAsksBeforeReplacing) {
     EXPECT_EQ(chosen, Path("stone.mat"));
 }
 
+// "stone" typed over an existing stone.mat: the name is completed before the
+// dialog checks for an existing file, so the user is asked about stone.mat.
+TEST_F(QtRequesters, SaveCompletesATypedNameBeforeAskingAboutReplacing) {
+    bool asked = false;
+    WhenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        WhenModal(
+            [&](QWidget* question) {
+                asked = qobject_cast<QMessageBox*>(question) != nullptr;
+                Click(question, QMessageBox::Yes);
+            },
+            dialog);
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText("stone");
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    std::string chosen =
+        gui::RequestFile("Save material", "Material Files:mat", true, Path("") + "/");
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(chosen, Path("stone.mat"));
+}
+
 TEST_F(QtRequesters, MessageBoxesCarryTheAppTitleAndAnswerYesNoCancel) {
     struct Case {
         QMessageBox::StandardButton button;
