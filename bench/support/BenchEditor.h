@@ -21,7 +21,7 @@ void WriteSettings(const std::string& file, const std::string& renderer,
 
 // Starts the editor once per process with fresh settings for the renderer
 // (kept out of the bundle's own settings file), and draws the first frame
-// with the sample sphere. Later calls do nothing. Returns false, with a
+// with the sample sphere. Later calls give the first call's answer. False, with a
 // reason, when the sphere did not load.
 bool StartEditor(const std::string& renderer, std::string& error);
 
