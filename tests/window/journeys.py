@@ -1,0 +1,287 @@
+"""What a user meets in the editor's real window, one journey per test.
+
+    python3 journeys.py JOURNEY              runs one journey (CTest runs each)
+    python3 journeys.py --list               names the journeys
+    python3 journeys.py --screenshot FILE    writes a picture of the window (PNG)
+                                             with a shipped material open
+
+Environment: NQ_DIST_DIR (the bundle), NQ_WM_CLOSE (the close-box helper) and
+NQ_FAILURE_DIR (where a failing journey leaves its screenshot).
+"""
+
+import os
+import subprocess
+import sys
+import traceback
+
+sys.dont_write_bytecode = True  # keep the source folder clean
+from harness import APP_TITLE, BACKGROUND, Editor, Rect, geometry, near, wait_until
+
+UNTITLED = f"{APP_TITLE} - <untitled>"
+CUBE_SETTINGS = """<?xml version="1.0" encoding="UTF-8"?>
+<settings><common></common>
+<ravivadiZo><mesh>meshes/cube.x</mesh></ravivadiZo></settings>"""
+
+JOURNEYS = {}
+
+
+def journey(**options):
+    """Registers a journey; options are those of Editor, plus start=False for a
+    journey that must not wait for the window."""
+    def register(body):
+        JOURNEYS[body.__name__] = (body, options)
+        return body
+    return register
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+# -- steps shared by the journeys ---------------------------------------------
+
+def fill_ratio(image):
+    """How much of its bounding box the shape in the preview covers: about 0.79
+    for a sphere, 1 for a cube seen face on."""
+    count, box = image.silhouette()
+    check(box is not None, "the preview shows nothing but its background")
+    return count / (box.width * box.height)
+
+
+def choose_summary_line(ed, index):
+    """Clicks one line of the material's summary list (0 the name ... 10 Param)."""
+    client = ed.client()
+    column = Rect(client.x + client.width - 246, client.y, 244, client.height)
+    # The caption "Material Settings:" comes first, then the eleven lines.
+    bands = ed.text_bands(column, "y", 12, "the caption and the eleven summary lines")
+    top, bottom = bands[1 + index]
+    ed.click(column.x + 40, column.y + (top + bottom) // 2)
+
+
+def pick_colour(ed, html):
+    dialog = ed.dialog("Select Color")
+    ed.key("alt+h", "ctrl+a", window=dialog)  # the colour dialog's HTML field
+    ed.type(html, dialog)
+    ed.key("Return", window=dialog)
+    ed.wait_closed(dialog)
+
+
+def answer_file_requester(ed, title, name):
+    requester = ed.dialog(title)
+    ed.type(name, requester)
+    ed.key("Return", window=requester)
+    ed.wait_closed(requester)
+
+
+def end_with_no(ed):
+    ed.quit("no")
+    status = ed.wait_exit()
+    check(status == 0, f"exit status {status} after answering No")
+
+
+def wait_moved(ed, before):
+    def moved():
+        now = ed.preview()
+        return now if now.y != before.y else None
+
+    return wait_until(moved, "the preview to move")
+
+
+# -- the journeys -------------------------------------------------------------
+
+@journey()
+def first_start(ed):
+    check(ed.title() == UNTITLED, f"title {ed.title()!r}")
+    preview = ed.preview()
+    cx, cy = preview.width // 2, preview.height // 2
+
+    def drawn():
+        shot = ed.shot(preview)
+        return shot if not near(shot.pixel(cx, cy), BACKGROUND) else None
+
+    shot = wait_until(drawn, "the sample sphere in the middle of the preview")
+    check(near(shot.pixel(3, 3), BACKGROUND), f"corner pixel {shot.pixel(3, 3)}")
+    check(0.7 < fill_ratio(ed.wait_steady(preview)) < 0.85, "the sample mesh is not round")
+    check(ed.shot(ed.status_bar()).ink_bands("x"), "the status bar shows no text")
+    end_with_no(ed)
+
+
+@journey()
+def save_new_open(ed):
+    preview = ed.preview()
+    white = ed.wait_steady(preview)
+
+    # An edit through the diffuse colour line shows at once.
+    choose_summary_line(ed, 6)
+    pick_colour(ed, "#c02020")
+    ed.wait_change(preview, white, "the preview to show the new diffuse colour")
+    red = ed.wait_steady(preview)
+    r, g, b = red.pixel(preview.width // 2, preview.height // 2)
+    check(r > g + 40 and r > b + 40, f"centre pixel {(r, g, b)} is not red")
+
+    # Ctrl+S on an untitled material asks for a name; ".mat" is added.
+    ed.key("ctrl+s")
+    answer_file_requester(ed, "Save material", "stone")
+    saved = os.path.join(ed.media, "materials", "stone.mat")
+    ed.wait_title(f"{APP_TITLE} - {saved}")
+    check(os.path.isfile(saved), f"{saved} was not written")
+
+    # New: untitled again, and the new material's look again.
+    ed.key("ctrl+n")
+    ed.wait_title(UNTITLED)
+    ed.wait_change(preview, red, "the preview to show the new material")
+    check(ed.wait_steady(preview).differing(white) < 100, "New does not show a new material")
+
+    # Open the saved file: its path in the title, its colour in the preview.
+    ed.key("ctrl+o")
+    answer_file_requester(ed, "Open material", "stone.mat")
+    ed.wait_title(f"{APP_TITLE} - {saved}")
+    ed.wait_change(preview, white, "the preview to show the opened material")
+    check(ed.wait_steady(preview).differing(red) < 100, "the opened material looks different")
+    end_with_no(ed)
+
+
+@journey()
+def options_mesh(ed):
+    preview = ed.preview()
+    sphere = ed.wait_steady(preview)
+    ed.menu(1, 0, 2)  # Edit > Options...
+    options = ed.dialog("Options:")
+    frame = geometry(options)
+
+    # The third tab, "RavivadiZo", holds the preview mesh.
+    tabs = ed.text_bands(Rect(frame.x, frame.y, frame.width, 26), "x", 3, "three tabs", gap=6)
+    ed.click(frame.x + (tabs[2][0] + tabs[2][1]) // 2, frame.y + 13)
+    # Its "..." button stands at the right end of the mesh field, the page's
+    # second line of text below the "Mesh:" caption.
+    page = Rect(frame.x, frame.y + 28, 200, frame.height - 60)
+    lines = ed.text_bands(page, "y", 2, "the mesh page's caption and field")
+    ed.click(frame.x + frame.width - 17, page.y + (lines[1][0] + lines[1][1]) // 2)
+    answer_file_requester(ed, "Mesh file", "meshes/cube.x")
+    ed.click(frame.x + frame.width - 78 + 37, frame.y + frame.height - 23 + 10)  # Ok
+    ed.wait_closed(options)
+
+    ed.wait_change(preview, sphere, "the preview to show the cube")
+    cube = ed.wait_steady(preview)
+    check(fill_ratio(cube) > 0.95, "the new mesh has no straight edges: not the cube")
+
+    # Cancel at the quit question keeps the editor running: the wheel still zooms.
+    ed.wait_closed(ed.quit("cancel"))
+    for _ in range(2):
+        ed.click(preview.x + 5, preview.y + 5, button=4)  # away from the user
+    ed.wait_change(preview, cube, "the wheel to bring the cube closer")
+    check(ed.wait_steady(preview).silhouette()[0] > cube.silhouette()[0], "the cube did not grow")
+
+    end_with_no(ed)
+    settings = ed.settings()
+    check("<mesh>meshes/cube.x</mesh>" in settings, f"mesh not saved:\n{settings}")
+    check("<zoom>3</zoom>" in settings, f"zoom not saved:\n{settings}")
+
+
+@journey(settings=CUBE_SETTINGS)
+def orbit_and_zoom(ed):
+    preview = ed.preview()
+    cx, cy = preview.centre
+    still = ed.wait_steady(preview)
+    check(fill_ratio(still) > 0.95, "the cube named in settings.xml is not shown face on")
+
+    # A right click switches orbiting on; then moving the mouse turns the view.
+    ed.click(cx, cy, button=3)
+    turned = ed.wait_steady(preview)
+    for _ in range(5):
+        ed.move_by(8, 0)
+    ed.wait_change(preview, turned, "mouse movement to turn the preview")
+    ed.click(cx, cy, button=3)  # orbiting off
+    stopped = ed.wait_steady(preview)
+
+    # Two notches towards the user take the camera farther away.
+    for _ in range(2):
+        ed.click(cx, cy, button=5)
+    ed.wait_change(preview, stopped, "the wheel to zoom")
+    farther = ed.wait_steady(preview)
+    check(farther.silhouette()[0] < stopped.silhouette()[0], "the cube did not shrink")
+    end_with_no(ed)
+    check("<zoom>7</zoom>" in ed.settings(), f"zoom not saved:\n{ed.settings()}")
+
+
+@journey()
+def hide_toolbar(ed):
+    client = ed.client()
+    before = ed.preview()
+    ed.menu(2, 0, 1)  # View > Toolbar
+    after = wait_moved(ed, before)
+    check(after.y < before.y - 10, f"the preview did not move up: {before} -> {after}")
+    check(after.y - client.y < 6, f"the preview does not start at the top: {after}")
+    # What the user sees: the preview's background where the toolbar was.
+    column = Rect(after.x + 5, after.y + 1, 1, before.y - after.y)
+    wait_until(lambda: all(near(p, BACKGROUND) for p in ed.shot(column).pixels()),
+               "the preview to be drawn where the toolbar was")
+    end_with_no(ed)
+    check("<view_toolbar>false</view_toolbar>" in ed.settings(), "toolbar setting not saved")
+
+
+@journey(start=False, without_engine=True)
+def missing_engine(ed):
+    settings = ed.settings()
+    shown = []
+
+    def ended():
+        shown.extend(ed.visible_windows())
+        return ed.process.poll() is not None
+
+    wait_until(ended, "the editor to end")
+    check(ed.process.returncode == 255, f"exit status {ed.process.returncode}, not 255 (-1)")
+    err = ed.stderr()
+    check(err.rstrip("\n") == "Attempt to call uninitialized function pointer", f"stderr {err!r}")
+    check(not shown, "a window was shown")
+    check(ed.settings() == settings, "settings.xml was changed")
+
+
+def screenshot(path):
+    """A picture of the window with a shipped material open, for the README."""
+    ed = Editor("screenshot")
+    try:
+        ed.start()
+        ed.key("ctrl+o")
+        answer_file_requester(ed, "Open material", "polished_wood.mat")
+        ed.wait_title(f"{APP_TITLE} - {os.path.join(ed.media, 'materials', 'polished_wood.mat')}")
+        ed.wait_steady(ed.preview())
+        ed.shot(geometry(ed.window)).save(path + ".ppm")
+        subprocess.run(["convert", path + ".ppm", path], check=True)
+        os.remove(path + ".ppm")
+        end_with_no(ed)
+    finally:
+        ed.cleanup()
+
+
+def main(argv):
+    if argv[1:] == ["--list"]:
+        print("\n".join(JOURNEYS))
+        return 0
+    if len(argv) == 3 and argv[1] == "--screenshot":
+        screenshot(argv[2])
+        return 0
+    if len(argv) != 2 or argv[1] not in JOURNEYS:
+        print(f"usage: {argv[0]} JOURNEY|--list|--screenshot FILE; journeys: "
+              f"{', '.join(JOURNEYS)}", file=sys.stderr)
+        return 2
+    body, options = JOURNEYS[argv[1]]
+    start = options.pop("start", True)
+    ed = Editor(argv[1], **options)
+    try:
+        if start:
+            ed.start()
+        body(ed)
+        return 0
+    except Exception:
+        traceback.print_exc()
+        print(f"journey {argv[1]} failed; its screenshot is in {ed.save_failure()}",
+              file=sys.stderr)
+        return 1
+    finally:
+        ed.cleanup()
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
