@@ -17,6 +17,10 @@ DIST = os.environ.get("NQ_DIST_DIR", "")
 WM_CLOSE = os.environ.get("NQ_WM_CLOSE", "nq_wm_close")
 FAILURES = os.environ.get("NQ_FAILURE_DIR",
                           os.path.join(tempfile.gettempdir(), "nq-window-failures"))
+# The settings a new bundle ships with (the sample sphere as preview mesh):
+# every run starts from them, whatever the bundle's own copy holds by now.
+FIRST_RUN_SETTINGS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                  "media", "first-run-settings.xml")
 APP_TITLE = "Nightquill Material Editor"
 BACKGROUND = (180, 180, 180)  # the preview's default background colour
 
@@ -170,11 +174,13 @@ class Editor:
         if not os.path.isfile(os.path.join(DIST, "tools", "material-editor")):
             raise RuntimeError(f"no bundle in NQ_DIST_DIR={DIST!r}")
         self.name = name
-        self.root = tempfile.mkdtemp(prefix=f"nq-{name}-")
+        self.root = os.path.realpath(tempfile.mkdtemp(prefix=f"nq-{name}-"))
         shutil.copytree(DIST, self.root, dirs_exist_ok=True)
         if without_engine:
             os.remove(os.path.join(self.root, "rovezezevo.zoz"))
-        if settings is not None:
+        if settings is None:
+            shutil.copyfile(FIRST_RUN_SETTINGS, self.settings_path)
+        else:
             with open(self.settings_path, "w", encoding="utf-8") as f:
                 f.write(settings)
         self.window = None
@@ -307,6 +313,9 @@ class Editor:
 
     # -- seeing -----------------------------------------------------------
     def shot(self, rect):
+        """A screenshot of rect, taken while the editor runs."""
+        if self.process.poll() is not None:
+            raise AssertionError(f"the editor ended with status {self.process.returncode}")
         return Image.capture(rect)
 
     def text_bands(self, rect, axis, count, what, gap=1):

@@ -103,7 +103,9 @@ def first_start(ed):
     shot = wait_until(drawn, "the sample sphere in the middle of the preview")
     check(near(shot.pixel(3, 3), BACKGROUND), f"corner pixel {shot.pixel(3, 3)}")
     check(0.7 < fill_ratio(ed.wait_steady(preview)) < 0.85, "the sample mesh is not round")
-    check(ed.shot(ed.status_bar()).ink_bands("x"), "the status bar shows no text")
+    status = ed.status_bar()
+    status.width //= 2  # the text, away from the size grip
+    check(ed.shot(status).ink_bands("x"), "the status bar shows no text")
     end_with_no(ed)
 
 
@@ -121,9 +123,11 @@ def save_new_open(ed):
     check(r > g + 40 and r > b + 40, f"centre pixel {(r, g, b)} is not red")
 
     # Ctrl+S on an untitled material asks for a name; ".mat" is added.
+    saved = os.path.join(ed.media, "materials", "stone.mat")
+    if os.path.exists(saved):
+        os.remove(saved)  # left in the bundle by an earlier session
     ed.key("ctrl+s")
     answer_file_requester(ed, "Save material", "stone")
-    saved = os.path.join(ed.media, "materials", "stone.mat")
     ed.wait_title(f"{APP_TITLE} - {saved}")
     check(os.path.isfile(saved), f"{saved} was not written")
 
@@ -168,6 +172,7 @@ def options_mesh(ed):
 
     # Cancel at the quit question keeps the editor running: the wheel still zooms.
     ed.wait_closed(ed.quit("cancel"))
+    check(ed.window in ed.windows(), "the window is gone after Cancel")
     for _ in range(2):
         ed.click(preview.x + 5, preview.y + 5, button=4)  # away from the user
     ed.wait_change(preview, cube, "the wheel to bring the cube closer")
@@ -244,8 +249,8 @@ def screenshot(path):
     try:
         ed.start()
         ed.key("ctrl+o")
-        answer_file_requester(ed, "Open material", "polished_wood.mat")
-        ed.wait_title(f"{APP_TITLE} - {os.path.join(ed.media, 'materials', 'polished_wood.mat')}")
+        answer_file_requester(ed, "Open material", "brick_relief.mat")
+        ed.wait_title(f"{APP_TITLE} - {os.path.join(ed.media, 'materials', 'brick_relief.mat')}")
         ed.wait_steady(ed.preview())
         ed.shot(geometry(ed.window)).save(path + ".ppm")
         subprocess.run(["convert", path + ".ppm", path], check=True)
