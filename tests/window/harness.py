@@ -87,7 +87,8 @@ class Image:
                 pos += 1
             fields.append(raw[start:pos])
         width, height = int(fields[1]), int(fields[2])
-        if fields[0] != b"P6" or fields[3] != b"255" or (width, height) != (rect.width, rect.height):
+        if fields[0] != b"P6" or fields[3] != b"255" or (width, height) != (
+                rect.width, rect.height):
             raise ValueError(f"unexpected screenshot {fields[:3]} for {rect}")
         return cls(rect, raw[pos + 1:pos + 1 + width * height * 3])
 
