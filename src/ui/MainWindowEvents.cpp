@@ -131,6 +131,9 @@ void ToolbarCommand() {
     PlaceVertically(settingsLabel, top + 4, 20);
     PlaceVertically(summaryList, top + 24, height - top - 24);
     gui::UpdateWindowMenu(mainWindow);
+    // The preview panel changed size without the window doing so: a size
+    // event makes the next preview step fit the engine's display to it.
+    PostCommand(gui::WindowSize, 0);
 }
 
 void OnMenuAction(int tag) {

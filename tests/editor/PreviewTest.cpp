@@ -258,6 +258,21 @@ TEST_F(PreviewTest, DisplayFollowsThePanelWhenTheWindowIsResized) {
     }
 }
 
+// Hiding the toolbar makes the panel taller without resizing the window; the
+// display still takes the panel's new size, so no stale strip is left.
+TEST_F(PreviewTest, DisplayFollowsThePanelWhenTheToolbarIsHiddenOrShown) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "hidden" : "shown");
+        gui::PostEvent(gui::Event{gui::MenuAction, 0, MainWindow::CmdToolbar, 0, 0, {}});
+        harness::RunQueued();
+        const probe::Image image = Show();
+        ASSERT_EQ(image.height, gui::ClientHeight(MainWindow::previewPanel));
+        const Box box = Drawn(image, kBackground);
+        EXPECT_NEAR((box.top + box.bottom) / 2, image.height / 2, 3);
+        EXPECT_TRUE(probe::Near(image.At(image.width / 2, image.height - 2), kBackground));
+    }
+}
+
 TEST_F(PreviewTest, ZoomDistancesFromZeroToAThousand) {
     probe::Image image = Show();
     const int pixels = image.width * image.height;
