@@ -16,6 +16,9 @@ int nqSceneAmbient(nq_color color) {
 // buffer.
 namespace {
 
+// How thick the fog of fogged materials is, per world unit (exponential).
+constexpr float kFogDensity = 0.15f;
+
 // Frames go to the windowless device before a display opens, and nowhere
 // once the display's window is gone.
 bool MayDraw() {
@@ -29,11 +32,12 @@ int nqSceneBegin(int flags, nq_color background) {
     if (!device || !MayDraw())
         return 0;
     device->getTimer()->tick();
-    return device->getVideoDriver()->beginScene(
-               (flags & 1) != 0, (flags & 2) != 0,
-               irr::video::SColor(static_cast<irr::u32>(background)))
-               ? 1
-               : 0;
+    const irr::video::SColor colour(static_cast<irr::u32>(background));
+    auto* driver = device->getVideoDriver();
+    // Materials with the fog flag fade towards the background with distance:
+    // at a few units away a mesh is visibly veiled, far away it is gone.
+    driver->setFog(colour, irr::video::EFT_FOG_EXP, 0.0f, 0.0f, kFogDensity, true, false);
+    return driver->beginScene((flags & 1) != 0, (flags & 2) != 0, colour) ? 1 : 0;
 }
 
 // Draws the scene through the camera, which becomes the active one; its

@@ -205,6 +205,7 @@ TEST_F(MaterialNodeTest, EachTypeAndFlagChangesThePicture) {
         {"Parallax Mapped", modulate, with(12, 0)},
         {"Fullbright", modulate, with(1, 1)},
         {"Flat-shaded", modulate, with(1, 2)},
+        {"Fog, fading towards the background", modulate, with(1, 4)},
         {"No cull, seen through a clear material", with(7, 0), with(7, 8)},
         {"Wireframe", modulate, with(1, 16)},
         {"No Z-Depth, back faces drawn over front ones", with(1, 8), with(1, 8 | 32)},
