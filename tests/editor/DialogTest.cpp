@@ -225,10 +225,9 @@ TEST_F(DialogTest, TimerTicksDrawInTheMaterialDialogsOnlyAndOtherEventsAreLost) 
         {kFlagsTitle, [] { RequestMaterialFlags(); }, true},
         {kTextTitle, [] { RequestText("Name:", "", MainWindow::mainWindow); }, false},
     };
-    const nq_color savedAmbient = EditorSettings::ambient_light;
-    const int savedToolbar = EditorSettings::view_toolbar;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
+        const SettingsSnapshot saved;
         nq_color fresh = nqGetColor(255, 1, 2, 3);
         if (fresh == MaterialView::lastAmbient)
             fresh = nqGetColor(255, 3, 2, 1);
@@ -253,8 +252,7 @@ TEST_F(DialogTest, TimerTicksDrawInTheMaterialDialogsOnlyAndOtherEventsAreLost) 
         EXPECT_TRUE(QueuedCommands().empty());
         for (const gui::Event& event : gui::PeekQueue())
             EXPECT_NE(event.id, gui::AppTerminate);
-        EXPECT_EQ(EditorSettings::view_toolbar, savedToolbar);
-        EditorSettings::ambient_light = savedAmbient;
+        EXPECT_EQ(EditorSettings::view_toolbar, saved.view_toolbar);
     }
 }
 

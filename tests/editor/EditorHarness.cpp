@@ -77,6 +77,27 @@ void EnsureEditorStarted() {
     EditorApp::Init();
 }
 
+SettingsValues CurrentSettings() {
+    namespace S = EditorSettings;
+    return {S::path,         S::materials_path, S::particles_path, S::renderer,
+            S::mesh,         S::view_toolbar,   S::invert_mouse,   S::zoom,
+            S::background_color, S::ambient_light};
+}
+
+void ApplySettings(const SettingsValues& v) {
+    namespace S = EditorSettings;
+    S::path = v.path;
+    S::materials_path = v.materials_path;
+    S::particles_path = v.particles_path;
+    S::renderer = v.renderer;
+    S::mesh = v.mesh;
+    S::view_toolbar = v.view_toolbar;
+    S::invert_mouse = v.invert_mouse;
+    S::zoom = v.zoom;
+    S::background_color = v.background_color;
+    S::ambient_light = v.ambient_light;
+}
+
 int RunQueued() {
     int passes = 0;
     while (gui::QueuedEvents() > 0) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "EditorSettings.h"
 #include "Gui.h"
 
 namespace harness {
@@ -50,6 +51,25 @@ std::string DistToolsDir();
 // Runs EditorApp::Init once per process (settings from the test binary's
 // folder, the working folder the bundle's media). Later calls do nothing.
 void EnsureEditorStarted();
+
+// Every EditorSettings value at one moment.
+struct SettingsValues {
+    std::string path, materials_path, particles_path, renderer, mesh;
+    int view_toolbar = 0, invert_mouse = 0, zoom = 0;
+    nq_color background_color = 0, ambient_light = 0;
+};
+SettingsValues CurrentSettings();
+void ApplySettings(const SettingsValues& values);
+
+// The settings as they were when it was made, put back when it goes, so a
+// test can change the shared editor's settings and leave them as it found them.
+class SettingsSnapshot : public SettingsValues {
+public:
+    SettingsSnapshot() : SettingsValues(CurrentSettings()) {}
+    ~SettingsSnapshot() { ApplySettings(*this); }
+    SettingsSnapshot(const SettingsSnapshot&) = delete;
+    SettingsSnapshot& operator=(const SettingsSnapshot&) = delete;
+};
 
 // Takes and handles queued events as the main loop does (EditorApp::Update)
 // until the queue is empty; returns how many passes ran.

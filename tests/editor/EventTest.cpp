@@ -86,14 +86,13 @@ TEST_F(EventTest, RightClickTogglesOrbitModeAndEveryClickSetsThePointer) {
 }
 
 TEST_F(EventTest, WheelZoomsAndStopsAtZero) {
-    const int saved = EditorSettings::zoom;
+    const SettingsSnapshot saved;
     EditorSettings::zoom = 2;
     const std::pair<int, int> steps[] = {{1, 1}, {1, 0}, {1, 0}, {-1, 1}, {-5, 6}, {3, 3}};
     for (auto [notches, zoom] : steps) {
         Dispatch(gui::MouseWheel, MainWindow::previewPanel, notches);
         EXPECT_EQ(EditorSettings::zoom, zoom) << "notches " << notches;
     }
-    EditorSettings::zoom = saved;
 }
 
 TEST_F(EventTest, CloseBoxAndExitPostAppTerminateAndNothingElse) {
@@ -126,7 +125,7 @@ TEST_F(EventTest, ToolbarItemsPostTheirCommandsForTheNextTurn) {
 }
 
 TEST_F(EventTest, InvertMouseFlipsTheSettingCheckAndStatus) {
-    const int saved = EditorSettings::invert_mouse;
+    const SettingsSnapshot saved;
     EditorSettings::invert_mouse = 7; // any non-zero value counts as set
     Dispatch(gui::MenuAction, 0, MainWindow::CmdInvertMouse);
     EXPECT_EQ(EditorSettings::invert_mouse, 0);
@@ -136,8 +135,7 @@ TEST_F(EventTest, InvertMouseFlipsTheSettingCheckAndStatus) {
     EXPECT_EQ(EditorSettings::invert_mouse, 1);
     EXPECT_TRUE(gui::MenuChecked(MainWindow::invertMouseItem));
     EXPECT_EQ(Status(), "Mouse Y inverted");
-    EditorSettings::invert_mouse = saved;
-    if (saved == 0)
+    if (saved.invert_mouse == 0)
         gui::UncheckMenu(MainWindow::invertMouseItem);
 }
 

@@ -142,8 +142,7 @@ TEST(MainWindow, HiddenToolbarInvertedMouseAndReadyStatus) {
         MW::mainWindow,   MW::invertMouseItem, MW::toolbarItem, MW::toolbar,
         MW::previewPanel, MW::settingsLabel,   MW::summaryList, MW::frameTimer};
     const int savedHeight = MW::toolbarHeight;
-    const int savedToolbar = EditorSettings::view_toolbar;
-    const int savedInvert = EditorSettings::invert_mouse;
+    const harness::SettingsSnapshot savedSettings;
 
     EditorSettings::view_toolbar = 0;
     EditorSettings::invert_mouse = 7; // any value but 0 counts as set
@@ -171,8 +170,6 @@ TEST(MainWindow, HiddenToolbarInvertedMouseAndReadyStatus) {
     MW::summaryList = saved[6];
     MW::frameTimer = saved[7];
     MW::toolbarHeight = savedHeight;
-    EditorSettings::view_toolbar = savedToolbar;
-    EditorSettings::invert_mouse = savedInvert;
     gui::FlushEvents();
     EXPECT_TRUE(gui::GadgetExists(MW::mainWindow));
 }

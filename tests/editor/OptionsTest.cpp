@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "Dialogs.h"
 #include "EditorHarness.h"
@@ -101,33 +102,19 @@ class OptionsTest : public ::testing::Test {
         EnsureEditorStarted();
         Requesters().Clear();
         gui::FlushEvents();
-        saved.path = EditorSettings::path;
-        saved.materials = EditorSettings::materials_path;
-        saved.particles = EditorSettings::particles_path;
-        saved.renderer = EditorSettings::renderer;
-        saved.background = EditorSettings::background_color;
-        saved.ambient = EditorSettings::ambient_light;
-        saved.mesh = EditorSettings::mesh;
-        saved.toolbar = EditorSettings::view_toolbar;
-        saved.invert = EditorSettings::invert_mouse;
+        saved.emplace();
         pageLog = PageLog{};
         temp = fs::temp_directory_path() / ("nq-options-" + std::to_string(getpid()));
         fs::create_directories(temp);
     }
     void TearDown() override {
         gui::FlushEvents();
-        if (EditorSettings::view_toolbar != saved.toolbar)
+        if (EditorSettings::view_toolbar != saved->view_toolbar)
             Dispatch(gui::MenuAction, 0, 301);
-        if (EditorSettings::invert_mouse != saved.invert)
+        if (EditorSettings::invert_mouse != saved->invert_mouse)
             Dispatch(gui::MenuAction, 0, 202);
-        EditorSettings::path = saved.path;
-        EditorSettings::materials_path = saved.materials;
-        EditorSettings::particles_path = saved.particles;
-        EditorSettings::renderer = saved.renderer;
-        EditorSettings::background_color = saved.background;
-        EditorSettings::ambient_light = saved.ambient;
-        EditorSettings::mesh = saved.mesh;
-        platform::ChangeDir(saved.path);
+        saved.reset();
+        platform::ChangeDir(EditorSettings::path);
         fs::remove_all(temp);
         Requesters().Clear();
     }
@@ -140,11 +127,7 @@ class OptionsTest : public ::testing::Test {
     }
     std::string Temp(const std::string& name) const { return temp.string() + "/" + name; }
 
-    struct {
-        std::string path, materials, particles, renderer, mesh;
-        nq_color background, ambient;
-        int toolbar, invert;
-    } saved{};
+    std::optional<SettingsSnapshot> saved;
     fs::path temp;
 };
 
@@ -237,8 +220,8 @@ TEST_F(OptionsTest, OkWithoutChangesEmitsNothingAndReentersTheWorkingFolder) {
     EXPECT_TRUE(QueuedCommands().empty());
     EXPECT_TRUE(Requesters().notices.empty());
     EXPECT_EQ(fs::path(platform::CurrentDir()), fs::path(EditorSettings::path).parent_path());
-    EXPECT_EQ(EditorSettings::path, saved.path);
-    EXPECT_EQ(EditorSettings::mesh, saved.mesh);
+    EXPECT_EQ(EditorSettings::path, saved->path);
+    EXPECT_EQ(EditorSettings::mesh, saved->mesh);
 }
 
 TEST_F(OptionsTest, OkCommitsInOrderAndTheMainWindowCarriesOutTheCommandsOnce) {
@@ -269,13 +252,13 @@ TEST_F(OptionsTest, OkCommitsInOrderAndTheMainWindowCarriesOutTheCommandsOnce) {
     EXPECT_EQ(EditorSettings::particles_path, "parts");
 
     // Nothing has changed yet: the main window runs them in its next turns.
-    EXPECT_EQ(EditorSettings::view_toolbar, saved.toolbar);
+    EXPECT_EQ(EditorSettings::view_toolbar, saved->view_toolbar);
     RunQueued();
-    EXPECT_EQ(EditorSettings::view_toolbar, saved.toolbar == 0 ? 1 : 0);
-    EXPECT_EQ(gui::GadgetHidden(MainWindow::toolbar), saved.toolbar != 0);
-    EXPECT_EQ(EditorSettings::invert_mouse, saved.invert == 0 ? 1 : 0);
+    EXPECT_EQ(EditorSettings::view_toolbar, saved->view_toolbar == 0 ? 1 : 0);
+    EXPECT_EQ(gui::GadgetHidden(MainWindow::toolbar), saved->view_toolbar != 0);
+    EXPECT_EQ(EditorSettings::invert_mouse, saved->invert_mouse == 0 ? 1 : 0);
     EXPECT_EQ(gui::StatusText(MainWindow::mainWindow),
-              saved.invert == 0 ? "Mouse Y inverted" : "Mouse Y not inverted");
+              saved->invert_mouse == 0 ? "Mouse Y inverted" : "Mouse Y not inverted");
 }
 
 TEST_F(OptionsTest, ClosingDiscardsEveryChange) {
@@ -298,11 +281,11 @@ TEST_F(OptionsTest, ClosingDiscardsEveryChange) {
             CloseBox(kTitle),
         },
         &RavivadiZoPage);
-    EXPECT_EQ(EditorSettings::path, saved.path);
-    EXPECT_EQ(EditorSettings::materials_path, saved.materials);
-    EXPECT_EQ(EditorSettings::renderer, saved.renderer);
-    EXPECT_EQ(EditorSettings::background_color, saved.background);
-    EXPECT_EQ(EditorSettings::mesh, saved.mesh);
+    EXPECT_EQ(EditorSettings::path, saved->path);
+    EXPECT_EQ(EditorSettings::materials_path, saved->materials_path);
+    EXPECT_EQ(EditorSettings::renderer, saved->renderer);
+    EXPECT_EQ(EditorSettings::background_color, saved->background_color);
+    EXPECT_EQ(EditorSettings::mesh, saved->mesh);
     EXPECT_TRUE(QueuedCommands().empty());
     EXPECT_TRUE(Requesters().notices.empty());
     EXPECT_EQ(Requesters().folders.size(), 0u) << "every requester was asked";
@@ -400,7 +383,7 @@ TEST_F(OptionsTest, ColourButtonsChangeLocalCopiesCommittedOnOkOnly) {
         CloseBox(kTitle),
     });
     EXPECT_EQ(swatch, Rgb(10, 20, 30));
-    EXPECT_EQ(EditorSettings::background_color, saved.background);
+    EXPECT_EQ(EditorSettings::background_color, saved->background_color);
 
     Run({
         Click(&Options::ambientButton),
@@ -408,11 +391,12 @@ TEST_F(OptionsTest, ColourButtonsChangeLocalCopiesCommittedOnOkOnly) {
         PressOk(kTitle),
     });
     EXPECT_EQ(EditorSettings::ambient_light, nqGetColor(255, 40, 50, 60));
-    EXPECT_EQ(EditorSettings::background_color, saved.background);
+    EXPECT_EQ(EditorSettings::background_color, saved->background_color);
     const std::vector<int> starts(Requesters().colorStarts.begin() + 3,
                                   Requesters().colorStarts.begin() + 6);
-    EXPECT_EQ(starts, (std::vector<int>{nqGetRed(saved.ambient), nqGetGreen(saved.ambient),
-                                        nqGetBlue(saved.ambient)}));
+    const nq_color ambient = saved->ambient_light;
+    EXPECT_EQ(starts,
+              (std::vector<int>{nqGetRed(ambient), nqGetGreen(ambient), nqGetBlue(ambient)}));
 }
 
 TEST_F(OptionsTest, MeshPageStoresMeshesRelativeToTheCommittedWorkingFolder) {
@@ -449,7 +433,7 @@ TEST_F(OptionsTest, MeshPageStoresMeshesRelativeToTheCommittedWorkingFolder) {
         EXPECT_EQ(call.title, "Mesh file");
         EXPECT_EQ(call.filter, "Mesh Files:md2,x,ms3d,my3d");
         EXPECT_FALSE(call.save);
-        EXPECT_EQ(call.initialPath, saved.path);
+        EXPECT_EQ(call.initialPath, saved->path);
     }
     EXPECT_EQ(EditorSettings::mesh, Temp("box.x"));
     fs::remove_all(fs::path(inside).parent_path());

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,7 @@ class PreviewTest : public ::testing::Test {
     void SetUp() override {
         harness::EnsureEditorStarted();
         harness::RunQueued();
-        saved = {EditorSettings::background_color, EditorSettings::ambient_light,
-                 EditorSettings::zoom, EditorSettings::invert_mouse, EditorSettings::mesh};
+        saved.emplace();
         EditorSettings::mesh = kSphere;
         EditorSettings::zoom = 5;
         EditorSettings::background_color = nqGetColor(255, 20, 40, 60);
@@ -40,11 +40,7 @@ class PreviewTest : public ::testing::Test {
         ASSERT_EQ(MaterialView::loadedMesh, kSphere);
     }
     void TearDown() override {
-        EditorSettings::background_color = saved.background;
-        EditorSettings::ambient_light = saved.ambient;
-        EditorSettings::zoom = saved.zoom;
-        EditorSettings::invert_mouse = saved.invert;
-        EditorSettings::mesh = saved.mesh;
+        saved.reset();
         MainWindow::orbitMode = 0;
         nqNodeRotate(MaterialView::camera, 0.0f, 0.0f, 0.0f);
         MaterialView::NewMaterial();
@@ -76,11 +72,7 @@ class PreviewTest : public ::testing::Test {
     }
 
     static const probe::Rgb kBackground;
-    struct {
-        nq_color background, ambient;
-        int zoom, invert;
-        std::string mesh;
-    } saved;
+    std::optional<harness::SettingsSnapshot> saved;
 };
 
 const probe::Rgb PreviewTest::kBackground = {20, 40, 60};

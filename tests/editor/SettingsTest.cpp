@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -47,7 +48,7 @@ class SettingsFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
         harness::EnsureEditorStarted();
-        saved_ = Snapshot();
+        saved_.emplace();
         here_ = platform::CurrentDir();
         folder_ =
             fs::temp_directory_path() /
@@ -58,7 +59,7 @@ class SettingsFileTest : public ::testing::Test {
         S::SetSettingsFolder(folder_.generic_string());
     }
     void TearDown() override {
-        Restore(saved_);
+        saved_.reset();
         S::SetSettingsFolder("");
         platform::ChangeDir(here_);
         fs::remove_all(folder_);
@@ -74,31 +75,7 @@ class SettingsFileTest : public ::testing::Test {
         S::Load();
     }
 
-    struct Values {
-        std::string path, materials, particles, renderer, mesh;
-        int viewToolbar, invertMouse, zoom;
-        nq_color background, ambient;
-    };
-    static Values Snapshot() {
-        return {S::path,         S::materials_path, S::particles_path,
-                S::renderer,     S::mesh,           S::view_toolbar,
-                S::invert_mouse, S::zoom,           S::background_color,
-                S::ambient_light};
-    }
-    static void Restore(const Values& v) {
-        S::path = v.path;
-        S::materials_path = v.materials;
-        S::particles_path = v.particles;
-        S::renderer = v.renderer;
-        S::mesh = v.mesh;
-        S::view_toolbar = v.viewToolbar;
-        S::invert_mouse = v.invertMouse;
-        S::zoom = v.zoom;
-        S::background_color = v.background;
-        S::ambient_light = v.ambient;
-    }
-
-    Values saved_;
+    std::optional<harness::SettingsSnapshot> saved_;
     std::string here_;
     fs::path folder_;
 };
@@ -234,23 +211,23 @@ TEST_F(SettingsFileTest, SavedSettingsLoadBackUnchanged) {
     S::background_color = nqGetColor(255, 1, 2, 3);
     S::ambient_light = nqGetColor(255, 0, 255, 128);
     S::mesh = "meshes/dwarf.x";
-    Values written = Snapshot();
+    const auto written = harness::CurrentSettings();
     S::Save();
 
-    Restore(saved_);
+    harness::ApplySettings(*saved_);
     S::mesh = "";
     Load();
-    Values read = Snapshot();
+    const auto read = harness::CurrentSettings();
     EXPECT_EQ(read.path, written.path);
-    EXPECT_EQ(read.materials, written.materials);
-    EXPECT_EQ(read.particles, written.particles);
+    EXPECT_EQ(read.materials_path, written.materials_path);
+    EXPECT_EQ(read.particles_path, written.particles_path);
     EXPECT_EQ(read.renderer, written.renderer);
     EXPECT_EQ(read.mesh, written.mesh);
-    EXPECT_EQ(read.viewToolbar, 0);
-    EXPECT_EQ(read.invertMouse, 1);
+    EXPECT_EQ(read.view_toolbar, 0);
+    EXPECT_EQ(read.invert_mouse, 1);
     EXPECT_EQ(read.zoom, -3);
-    EXPECT_EQ(read.background, written.background);
-    EXPECT_EQ(read.ambient, written.ambient);
+    EXPECT_EQ(read.background_color, written.background_color);
+    EXPECT_EQ(read.ambient_light, written.ambient_light);
 }
 
 TEST_F(SettingsFileTest, DefaultsSaveWithoutMeshAndWithoutParticleSection) {
@@ -265,13 +242,13 @@ TEST_F(SettingsFileTest, DefaultsSaveWithoutMeshAndWithoutParticleSection) {
     ASSERT_GE(text.size(), 11u);
     EXPECT_EQ(text.substr(text.size() - 11), "</settings>");
 
-    Values first = Snapshot();
+    const auto first = harness::CurrentSettings();
     Load();
-    Values second = Snapshot();
+    const auto second = harness::CurrentSettings();
     EXPECT_EQ(second.path, first.path);
     EXPECT_EQ(second.zoom, 5);
-    EXPECT_EQ(second.background, first.background);
-    EXPECT_EQ(second.ambient, first.ambient);
+    EXPECT_EQ(second.background_color, first.background_color);
+    EXPECT_EQ(second.ambient_light, first.ambient_light);
 }
 
 TEST_F(SettingsFileTest, UnwritableFileIsPassedOver) {
