@@ -38,15 +38,19 @@ struct Record {
     float shininess, param;
 };
 
+nq_color Argb(const Colour& c) {
+    return nqGetColor(c.a, c.r, c.g, c.b);
+}
+
 void Fill(const Record& r) {
     MaterialData::name = r.name;
     MaterialData::type = r.type;
     MaterialData::flags = r.flags;
     MaterialData::textureFiles = {r.texture0, r.texture1};
-    MaterialData::ambient = nqGetColor(r.ambient.a, r.ambient.r, r.ambient.g, r.ambient.b);
-    MaterialData::diffuse = nqGetColor(r.diffuse.a, r.diffuse.r, r.diffuse.g, r.diffuse.b);
-    MaterialData::emissive = nqGetColor(r.emissive.a, r.emissive.r, r.emissive.g, r.emissive.b);
-    MaterialData::specular = nqGetColor(r.specular.a, r.specular.r, r.specular.g, r.specular.b);
+    MaterialData::ambient = Argb(r.ambient);
+    MaterialData::diffuse = Argb(r.diffuse);
+    MaterialData::emissive = Argb(r.emissive);
+    MaterialData::specular = Argb(r.specular);
     MaterialData::shininess = r.shininess;
     MaterialData::param = r.param;
     MaterialData::Apply();
@@ -58,14 +62,10 @@ void ExpectRecord(const Record& r) {
     EXPECT_EQ(MaterialData::flags, r.flags);
     EXPECT_EQ(MaterialData::textureFiles[0], r.texture0);
     EXPECT_EQ(MaterialData::textureFiles[1], r.texture1);
-    EXPECT_EQ(MaterialData::ambient,
-              nqGetColor(r.ambient.a, r.ambient.r, r.ambient.g, r.ambient.b));
-    EXPECT_EQ(MaterialData::diffuse,
-              nqGetColor(r.diffuse.a, r.diffuse.r, r.diffuse.g, r.diffuse.b));
-    EXPECT_EQ(MaterialData::emissive,
-              nqGetColor(r.emissive.a, r.emissive.r, r.emissive.g, r.emissive.b));
-    EXPECT_EQ(MaterialData::specular,
-              nqGetColor(r.specular.a, r.specular.r, r.specular.g, r.specular.b));
+    EXPECT_EQ(MaterialData::ambient, Argb(r.ambient));
+    EXPECT_EQ(MaterialData::diffuse, Argb(r.diffuse));
+    EXPECT_EQ(MaterialData::emissive, Argb(r.emissive));
+    EXPECT_EQ(MaterialData::specular, Argb(r.specular));
     EXPECT_EQ(MaterialData::shininess, r.shininess);
     EXPECT_EQ(MaterialData::param, r.param);
 }
