@@ -15,10 +15,6 @@ namespace {
 
 constexpr int kButtonRadio = 3;
 
-QRect Rect(int x, int y, int width, int height) {
-    return QRect(x, y, std::max(0, width), std::max(0, height));
-}
-
 } // namespace
 
 Gadget CreateLabel(const std::string& text, int x, int y, int width, int height, Gadget parent,
@@ -39,7 +35,7 @@ Gadget CreateLabel(const std::string& text, int x, int y, int width, int height,
         label->setFrameStyle(QFrame::Box | QFrame::Plain);
     if ((style & 3) == 2)
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    AdoptWidget(record, label, nullptr, Rect(x, y, width, height));
+    AdoptWidget(record, label, nullptr, GadgetRect(x, y, width, height));
     return record.handle;
 }
 
@@ -53,7 +49,7 @@ Gadget CreateTextField(int x, int y, int width, int height, Gadget parent, int s
         field->setEchoMode(QLineEdit::Password);
     const Gadget handle = record.handle;
     QObject::connect(field, &QLineEdit::textEdited, [handle] { Raise(GadgetAction, handle); });
-    AdoptWidget(record, field, nullptr, Rect(x, y, width, height));
+    AdoptWidget(record, field, nullptr, GadgetRect(x, y, width, height));
     return record.handle;
 }
 
@@ -81,7 +77,7 @@ Gadget CreateButton(const std::string& text, int x, int y, int width, int height
     QObject::connect(button, &QAbstractButton::clicked, [handle, button](bool) {
         Raise(GadgetAction, handle, button->isCheckable() && button->isChecked() ? 1 : 0);
     });
-    AdoptWidget(record, button, nullptr, Rect(x, y, width, height));
+    AdoptWidget(record, button, nullptr, GadgetRect(x, y, width, height));
     return record.handle;
 }
 

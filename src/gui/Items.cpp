@@ -56,10 +56,6 @@ class ListBox : public QListWidget {
     Gadget handle_;
 };
 
-QRect Rect(int x, int y, int width, int height) {
-    return QRect(x, y, std::max(0, width), std::max(0, height));
-}
-
 QTabBar* TabBarOf(const Record& r) {
     return r.outer ? r.outer->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
@@ -79,7 +75,7 @@ Gadget CreateComboBox(int x, int y, int width, int height, Gadget parent, int st
     const Gadget handle = record.handle;
     QObject::connect(combo, &QComboBox::currentIndexChanged,
                      [handle](int index) { RaiseUnlessQuiet(handle, index); });
-    AdoptWidget(record, combo, nullptr, Rect(x, y, width, height));
+    AdoptWidget(record, combo, nullptr, GadgetRect(x, y, width, height));
     return record.handle;
 }
 
@@ -88,7 +84,7 @@ Gadget CreateListBox(int x, int y, int width, int height, Gadget parent, int sty
     if (!host)
         return 0;
     Record& record = NewRecord(GadgetKind::ListBox, parent, style);
-    AdoptWidget(record, new ListBox(record.handle, host), nullptr, Rect(x, y, width, height));
+    AdoptWidget(record, new ListBox(record.handle, host), nullptr, GadgetRect(x, y, width, height));
     return record.handle;
 }
 
@@ -107,7 +103,7 @@ Gadget CreateTabber(int x, int y, int width, int height, Gadget parent, int styl
     const Gadget handle = record.handle;
     QObject::connect(bar, &QTabBar::currentChanged,
                      [handle](int index) { RaiseUnlessQuiet(handle, index); });
-    AdoptWidget(record, outer, client, Rect(x, y, width, height));
+    AdoptWidget(record, outer, client, GadgetRect(x, y, width, height));
     return record.handle;
 }
 

@@ -148,7 +148,7 @@ Gadget CreatePanel(int x, int y, int width, int height, Gadget parent, int style
     }
     record.text = title;
     auto* client = new PanelClient(record.handle, (style & PanelActive) != 0, outer);
-    AdoptWidget(record, outer, client, QRect(x, y, std::max(0, width), std::max(0, height)));
+    AdoptWidget(record, outer, client, GadgetRect(x, y, width, height));
     return record.handle;
 }
 

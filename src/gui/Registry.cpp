@@ -173,6 +173,10 @@ void PlaceChild(Record& record, const QRect& rect, bool explicitShape) {
     SyncClient(record);
 }
 
+QRect GadgetRect(int x, int y, int width, int height) {
+    return QRect(x, y, std::max(0, width), std::max(0, height));
+}
+
 void AdoptWidget(Record& record, QWidget* outer, QWidget* client, const QRect& rect) {
     record.outer = outer;
     record.client = client;
@@ -302,7 +306,7 @@ void SetGadgetShape(Gadget gadget, int x, int y, int width, int height) {
         SetWindowShape(*r, x, y, width, height);
         return;
     }
-    PlaceChild(*r, QRect(x, y, std::max(0, width), std::max(0, height)), true);
+    PlaceChild(*r, GadgetRect(x, y, width, height), true);
 }
 
 void SetGadgetLayout(Gadget gadget, int left, int right, int top, int bottom) {

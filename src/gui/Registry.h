@@ -79,6 +79,8 @@ QWidget* ClientWidget(Gadget parent);
 // The client size of a gadget that holds children.
 QSize ClientSizeOf(const Record& record);
 
+// A gadget's shape in its parent's client area; a negative size counts as 0.
+QRect GadgetRect(int x, int y, int width, int height);
 // Places a child gadget's outer widget at rect in its parent's client area and
 // updates its own client area. explicitShape resets its layout reference.
 void PlaceChild(Record& record, const QRect& rect, bool explicitShape);
