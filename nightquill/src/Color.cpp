@@ -2,7 +2,7 @@
 // 0xAARRGGBB, the layout Irrlicht's SColor uses.
 #include <cstdint>
 
-#include "Export.h"
+#include "Ops.h"
 
 namespace {
 
@@ -13,12 +13,12 @@ std::uint32_t Component(nq_color color, int shift) {
 } // namespace
 
 // Packs the components; each is taken modulo 256 (its low 8 bits).
-nq_color nqGetColor(int alpha, int red, int green, int blue) {
+nq_color nq::nqGetColor(int alpha, int red, int green, int blue) {
     auto byte = [](int v) { return static_cast<std::uint32_t>(v) & 0xFFu; };
     return static_cast<nq_color>(byte(alpha) << 24 | byte(red) << 16 | byte(green) << 8 |
                                  byte(blue));
 }
 
-int nqGetRed(nq_color color) { return static_cast<int>(Component(color, 16)); }
-int nqGetGreen(nq_color color) { return static_cast<int>(Component(color, 8)); }
-int nqGetBlue(nq_color color) { return static_cast<int>(Component(color, 0)); }
+int nq::nqGetRed(nq_color color) { return static_cast<int>(Component(color, 16)); }
+int nq::nqGetGreen(nq_color color) { return static_cast<int>(Component(color, 8)); }
+int nq::nqGetBlue(nq_color color) { return static_cast<int>(Component(color, 0)); }

@@ -1,7 +1,7 @@
 // Display operations: open the engine's display in a host window, resize it.
 #include "Display.h"
 #include "Engine.h"
-#include "Export.h"
+#include "Ops.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ int Magnitude(int side) {
 // Negative sizes choose the software renderer, the OpenGL flag OpenGL, and
 // anything else the default renderer; a size of 0 takes the host window's.
 // The depth is the X visual's own.
-int nqDisplayOpen(int width, int height, int /*depth*/, int flags, nq_window window) {
+int nq::nqDisplayOpen(int width, int height, int /*depth*/, int flags, nq_window window) {
     using nq::display::Renderer;
     if (nq::DisplayIsOpen() || window == 0)
         return 0;
@@ -33,7 +33,7 @@ int nqDisplayOpen(int width, int height, int /*depth*/, int flags, nq_window win
     return 1;
 }
 
-int nqDisplayResize(int width, int height) {
+int nq::nqDisplayResize(int width, int height) {
     if (width > maxSide || height > maxSide)
         return 0;
     return nq::display::Resize(width, height) ? 1 : 0;

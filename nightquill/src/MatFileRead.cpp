@@ -9,7 +9,7 @@
 #include <fstream>
 #include <memory>
 
-#include "Export.h"
+#include "Ops.h"
 #include "MatFile.h"
 #include "Texture.h"
 
@@ -237,7 +237,7 @@ std::optional<MatFileData> ReadMatFile(const std::string& file) {
 
 } // namespace nq
 
-extern "C" nq_handle nqMaterialLoad(const char* file) {
+nq_handle nq::nqMaterialLoad(const char* file) {
     if (!file)
         return 0;
     std::optional<nq::MatFileData> data = nq::ReadMatFile(file);

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "Export.h"
+#include "Ops.h"
 #include "MatFile.h"
 #include "Texture.h"
 
@@ -204,7 +204,7 @@ bool WriteMatFile(const MatFileData& data, const std::string& file) {
 
 } // namespace nq
 
-extern "C" int nqMaterialSave(nq_handle material, const char* file, const char* folder) {
+int nq::nqMaterialSave(nq_handle material, const char* file, const char* folder) {
     const nq::Material* m = nq::FindMaterial(material);
     if (!m || !file || !*file)
         return 0;

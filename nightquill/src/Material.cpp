@@ -1,6 +1,6 @@
 #include "Material.h"
 
-#include "Export.h"
+#include "Ops.h"
 #include "Handles.h"
 #include "Texture.h"
 
@@ -55,7 +55,7 @@ bool FreeMaterial(nq_handle material) {
 
 using nq::Material;
 
-extern "C" {
+namespace nq {
 
 nq_handle nqMaterialCreate(const char* name) {
     Material material;
@@ -151,4 +151,4 @@ float nqMaterialGetParam(nq_handle material) {
     return nq::Read(material, 0.0f, [](const Material& m) { return m.param; });
 }
 
-} // extern "C"
+} // namespace nq

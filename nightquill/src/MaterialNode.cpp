@@ -1,7 +1,7 @@
 // How a material draws: its record turned into Irrlicht material settings, and
 // nqNodeSetMaterial, which puts those settings on a scene node.
 #include "Engine.h"
-#include "Export.h"
+#include "Ops.h"
 #include "Material.h"
 #include "MaterialShaders.h"
 #include "Texture.h"
@@ -148,7 +148,7 @@ void ToIrrlicht(const Material& m, ITexture* layer0, ITexture* layer1, bool mesh
 
 } // namespace nq
 
-extern "C" int nqNodeSetMaterial(nq_handle node, nq_handle material, int index) {
+int nq::nqNodeSetMaterial(nq_handle node, nq_handle material, int index) {
     irr::scene::ISceneNode* target = nq::FindNode(node);
     const nq::Material* m = nq::FindMaterial(material);
     if (!target || !m || index < 0)

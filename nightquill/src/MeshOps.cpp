@@ -1,6 +1,6 @@
 // Meshes: loading, vertex colours, mesh nodes.
 #include "Engine.h"
-#include "Export.h"
+#include "Ops.h"
 #include "Handles.h"
 #include "IrrRef.h"
 #include "MeshData.h"
@@ -67,20 +67,20 @@ void ClearMeshes() {
 
 // 0 for a path that is not a readable file, or a file no mesh loader reads
 // or that holds no triangles.
-nq_handle nqMeshLoad(const char* file) {
+nq_handle nq::nqMeshLoad(const char* file) {
     nq::MeshData mesh;
     if (!nq::ReadMeshFile(file, mesh))
         return 0;
     return nq::Meshes().Add(std::move(mesh));
 }
 
-int nqMeshFree(nq_handle mesh) {
+int nq::nqMeshFree(nq_handle mesh) {
     return nq::Meshes().Remove(mesh) ? 1 : 0;
 }
 
 // Gives every vertex the colour, alpha included. Nodes made from the mesh
 // before keep their colours.
-int nqMeshVerticesColor(nq_handle mesh, nq_color color, int /*mode*/) {
+int nq::nqMeshVerticesColor(nq_handle mesh, nq_color color, int /*mode*/) {
     nq::MeshData* m = nq::FindMesh(mesh);
     if (!m)
         return 0;
@@ -94,7 +94,7 @@ int nqMeshVerticesColor(nq_handle mesh, nq_color color, int /*mode*/) {
 // A node showing a tangent-space copy of the mesh, so that normal and
 // parallax map materials can be put on it. The node holds its own copy: it
 // stays valid after nqMeshFree.
-nq_handle nqMeshNode(nq_handle mesh, nq_handle parent, int /*a*/, int /*b*/) {
+nq_handle nq::nqMeshNode(nq_handle mesh, nq_handle parent, int /*a*/, int /*b*/) {
     const nq::MeshData* m = nq::FindMesh(mesh);
     auto* parentNode = nq::ParentNode(parent);
     if (!m || !parentNode)

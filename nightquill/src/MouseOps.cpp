@@ -1,6 +1,6 @@
 // The pointer, in the display window's pixel coordinates.
 #include "Display.h"
-#include "Export.h"
+#include "Ops.h"
 
 namespace {
 
@@ -14,17 +14,17 @@ void ReadPointer() {
 
 } // namespace
 
-int nqMouseX(void) {
+int nq::nqMouseX(void) {
     ReadPointer();
     return lastX;
 }
 
-int nqMouseY(void) {
+int nq::nqMouseY(void) {
     ReadPointer();
     return lastY;
 }
 
-int nqMousePosition(int x, int y) {
+int nq::nqMousePosition(int x, int y) {
     if (!nq::display::MovePointer(x, y))
         return 0;
     lastX = x;

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "Engine.h"
-#include "Export.h"
+#include "Ops.h"
 #include "Nodes.h"
 
 namespace {
@@ -19,18 +19,18 @@ void Placed(irr::scene::ISceneNode* node) {
 
 } // namespace
 
-nq_handle nqNodeEmpty(nq_handle parent) {
+nq_handle nq::nqNodeEmpty(nq_handle parent) {
     auto* parentNode = nq::ParentNode(parent);
     if (!parentNode)
         return 0;
     return nq::AddNode(nq::Scene()->addEmptySceneNode(parentNode));
 }
 
-int nqNodeFree(nq_handle node) {
+int nq::nqNodeFree(nq_handle node) {
     return nq::FreeNode(node) ? 1 : 0;
 }
 
-int nqNodePosition(nq_handle node, float x, float y, float z) {
+int nq::nqNodePosition(nq_handle node, float x, float y, float z) {
     auto* n = nq::FindNode(node);
     if (!n || !Finite(x, y, z))
         return 0;
@@ -40,7 +40,7 @@ int nqNodePosition(nq_handle node, float x, float y, float z) {
 }
 
 // Moves by (x, y, z) along the node's own rotated axes.
-int nqNodeMove(nq_handle node, float x, float y, float z) {
+int nq::nqNodeMove(nq_handle node, float x, float y, float z) {
     auto* n = nq::FindNode(node);
     if (!n || !Finite(x, y, z))
         return 0;
@@ -53,7 +53,7 @@ int nqNodeMove(nq_handle node, float x, float y, float z) {
     return 1;
 }
 
-int nqNodeRotate(nq_handle node, float pitch, float yaw, float roll) {
+int nq::nqNodeRotate(nq_handle node, float pitch, float yaw, float roll) {
     auto* entry = nq::FindNodeEntry(node);
     if (!entry || !Finite(pitch, yaw, roll))
         return 0;
@@ -66,12 +66,12 @@ int nqNodeRotate(nq_handle node, float pitch, float yaw, float roll) {
 }
 
 // The angles as last given to nqNodeRotate, not brought into 0..360.
-float nqNodePitch(nq_handle node) {
+float nq::nqNodePitch(nq_handle node) {
     auto* entry = nq::FindNodeEntry(node);
     return entry ? entry->pitch : 0.0f;
 }
 
-float nqNodeYaw(nq_handle node) {
+float nq::nqNodeYaw(nq_handle node) {
     auto* entry = nq::FindNodeEntry(node);
     return entry ? entry->yaw : 0.0f;
 }

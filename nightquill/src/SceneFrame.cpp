@@ -1,10 +1,10 @@
 // Frames: ambient light, clearing, drawing through a camera, presenting.
 #include "Display.h"
 #include "Engine.h"
-#include "Export.h"
+#include "Ops.h"
 #include "Nodes.h"
 
-int nqSceneAmbient(nq_color color) {
+int nq::nqSceneAmbient(nq_color color) {
     auto* scene = nq::Scene();
     if (!scene)
         return 0;
@@ -27,7 +27,7 @@ bool MayDraw() {
 
 } // namespace
 
-int nqSceneBegin(int flags, nq_color background) {
+int nq::nqSceneBegin(int flags, nq_color background) {
     auto* device = nq::Device();
     if (!device || !MayDraw())
         return 0;
@@ -42,7 +42,7 @@ int nqSceneBegin(int flags, nq_color background) {
 
 // Draws the scene through the camera, which becomes the active one; its
 // aspect ratio follows the current drawing surface.
-int nqSceneRender(nq_handle camera) {
+int nq::nqSceneRender(nq_handle camera) {
     auto* node = nq::FindNode(camera);
     if (!node || node->getType() != irr::scene::ESNT_CAMERA || !MayDraw())
         return 0;
@@ -58,7 +58,7 @@ int nqSceneRender(nq_handle camera) {
     return 1;
 }
 
-int nqSceneEnd(void) {
+int nq::nqSceneEnd(void) {
     auto* driver = nq::Driver();
     if (!driver || !MayDraw())
         return 0;

@@ -1,11 +1,11 @@
 // The camera and the light.
 #include "Engine.h"
-#include "Export.h"
+#include "Ops.h"
 #include "Nodes.h"
 
 // A camera looking along its own +Z axis, with a near plane close enough for
 // small meshes and a far plane beyond any zoom the preview allows.
-nq_handle nqCameraNode(nq_handle parent) {
+nq_handle nq::nqCameraNode(nq_handle parent) {
     auto* parentNode = nq::ParentNode(parent);
     if (!parentNode)
         return 0;
@@ -23,7 +23,7 @@ nq_handle nqCameraNode(nq_handle parent) {
 // camera, it lights whatever the camera looks at, from wherever the camera
 // is. It shines from above and to the left of the line of sight rather than
 // along it, so that a lit surface shows its shape instead of a flat disc.
-nq_handle nqLightNode(nq_handle parent) {
+nq_handle nq::nqLightNode(nq_handle parent) {
     auto* parentNode = nq::ParentNode(parent);
     if (!parentNode)
         return 0;

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "Engine.h"
-#include "Export.h"
+#include "Ops.h"
 #include "Handles.h"
 
 namespace nq {
@@ -216,7 +216,7 @@ void ReleaseTextures() {
 
 } // namespace nq
 
-extern "C" {
+namespace nq {
 
 nq_handle nqTextureLoad(const char* file, int /*flags*/) {
     return file ? nq::LoadTexture(file) : 0;
@@ -231,4 +231,4 @@ const char* nqTextureFile(nq_handle texture) {
     return name ? name->c_str() : "";
 }
 
-} // extern "C"
+} // namespace nq

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "Export.h"
+#include "Ops.h"
 #include "Handles.h"
 #include "Xml.h"
 
@@ -142,35 +142,35 @@ bool CloseXmlReader(nq_handle reader) { return Readers().Remove(reader); }
 
 // Opens a UTF-8 XML file for reading: a reader handle, or 0 when the file
 // cannot be read or is not well-formed XML.
-nq_handle nqXMLRead(const char* file) {
+nq_handle nq::nqXMLRead(const char* file) {
     if (!file || !*file) return 0;
     auto reader = nq::XmlReader::Open(file);
     return reader ? nq::Readers().Add(std::move(reader)) : 0;
 }
 
 // Moves to the next node: 1 while a node was read, 0 at the end.
-int nqXMLReadNode(nq_handle reader) {
+int nq::nqXMLReadNode(nq_handle reader) {
     nq::XmlReader* r = nq::FindReader(reader);
     return r && r->Next() ? 1 : 0;
 }
 
 // The current node's type, numbered as in the DOM: 1 element start, 3 text,
 // 8 comment, 14 white space between elements, 15 element end; 0 for none.
-int nqXMLNodeType(nq_handle reader) {
+int nq::nqXMLNodeType(nq_handle reader) {
     nq::XmlReader* r = nq::FindReader(reader);
     return r ? r->Type() : 0;
 }
 
 // The current node's name (elements' names; "#text" for text). Valid until the
 // next call on the reader.
-const char* nqXMLNodeName(nq_handle reader) {
+const char* nq::nqXMLNodeName(nq_handle reader) {
     nq::XmlReader* r = nq::FindReader(reader);
     return r ? r->Name() : "";
 }
 
 // The current node's text, unescaped; "" for element starts and ends. Valid
 // until the next call on the reader.
-const char* nqXMLNodeData(nq_handle reader) {
+const char* nq::nqXMLNodeData(nq_handle reader) {
     nq::XmlReader* r = nq::FindReader(reader);
     return r ? r->Data() : "";
 }

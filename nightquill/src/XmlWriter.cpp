@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Export.h"
+#include "Ops.h"
 #include "Handles.h"
 #include "Xml.h"
 
@@ -290,14 +290,14 @@ bool CloseXmlWriter(nq_handle handle) {
 
 // Starts a document that will create or replace the file at nqXMLClose: a
 // writer handle, or 0 when the file cannot be created or replaced.
-nq_handle nqXMLWrite(const char* file) {
+nq_handle nq::nqXMLWrite(const char* file) {
     if (!file || !*file) return 0;
     auto writer = nq::XmlWriter::Create(file);
     return writer ? nq::Writers().Add(std::move(writer)) : 0;
 }
 
 // Writes the XML declaration and a line break; only at the very start.
-int nqXMLWriteHeader(nq_handle writer) {
+int nq::nqXMLWriteHeader(nq_handle writer) {
     nq::XmlWriter* w = nq::FindWriter(writer);
     if (w) w->Header();
     return w ? 1 : 0;
@@ -305,27 +305,27 @@ int nqXMLWriteHeader(nq_handle writer) {
 
 // Writes a start tag; with `empty` nonzero, an empty element (<name/>).
 // `attributes` is "" or name="value" pairs, written as they stand.
-int nqXMLWriteElement(nq_handle writer, const char* name, const char* attributes, int empty) {
+int nq::nqXMLWriteElement(nq_handle writer, const char* name, const char* attributes, int empty) {
     nq::XmlWriter* w = nq::FindWriter(writer);
     if (w) w->StartElement(nq::View(name), nq::View(attributes), empty != 0);
     return w ? 1 : 0;
 }
 
 // Writes the end tag of the innermost open element, which must have this name.
-int nqXMLWriteClosingTag(nq_handle writer, const char* name) {
+int nq::nqXMLWriteClosingTag(nq_handle writer, const char* name) {
     nq::XmlWriter* w = nq::FindWriter(writer);
     if (w) w->EndElement(nq::View(name));
     return w ? 1 : 0;
 }
 
 // Writes text, escaped, inside the open element.
-int nqXMLWriteText(nq_handle writer, const char* text) {
+int nq::nqXMLWriteText(nq_handle writer, const char* text) {
     nq::XmlWriter* w = nq::FindWriter(writer);
     if (w) w->Text(nq::View(text));
     return w ? 1 : 0;
 }
 
-int nqXMLWriteLineBreak(nq_handle writer) {
+int nq::nqXMLWriteLineBreak(nq_handle writer) {
     nq::XmlWriter* w = nq::FindWriter(writer);
     if (w) w->LineBreak();
     return w ? 1 : 0;

@@ -280,7 +280,7 @@ int nqXMLWriteLineBreak(nq_handle writer) { return Call<SLOT(nqXMLWriteLineBreak
     static_assert(4 * Arity<decltype(&::name)>::value == kExportBytes[SLOT(name)], #name);
 #include "EngineTextWrappers.def"
 #undef NQ_TEXT_WRAPPER
-#define NQ_OP(result, name, bytes, params)                                                     \
+#define NQ_OP(result, name, bytes, params, args)                                                   \
     static_assert(4 * Arity<decltype(&::name)>::value == bytes, #name);                        \
     static_assert(kExportBytes[SLOT(name)] == bytes, #name);
 #include "nightquill_ops.def"

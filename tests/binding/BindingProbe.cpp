@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
             Line("finish");
         } else if (step == "unbound") {
             // The operations of the engine's interface that found no export.
-#define NQ_OP(result, name, bytes, params)                                                     \
+#define NQ_OP(result, name, bytes, params, args)                                                   \
     if (!EngineBinding::SlotFilled(EngineBinding::Export_##name)) Line(#name);
 #include "nightquill_ops.def"
 #undef NQ_OP

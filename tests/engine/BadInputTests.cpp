@@ -1,7 +1,16 @@
 // Calls with no handle, an unknown handle, a handle of the wrong kind or
 // numbers that are not numbers do nothing and return 0.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "EngineTestSupport.h"
 
@@ -57,6 +66,43 @@ TEST_F(EngineTest, WithoutADisplayTheDisplayCallsDoNothing) {
     EXPECT_EQ(nqMouseY(), 0);
     const nq_handle camera = nqCameraNode(0);
     DrawFrame(camera, Argb(255, 0, 0, 0)); // the windowless device draws nothing
+}
+
+// Runs `call` in a child whose address space may grow by only a little, so
+// that copying a large text inside the engine runs out of memory: the child's
+// exit status is what the call returned, or a signal when it died.
+int ResultWithScarceMemory(const std::function<int()>& call) {
+    const pid_t child = fork();
+    if (child == 0) {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t now = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE);
+        const struct rlimit limit = {now + (16u << 20), now + (16u << 20)};
+        setrlimit(RLIMIT_AS, &limit);
+        _exit(call() == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+TEST_F(EngineTest, AnOperationThatRunsOutOfMemoryGivesItsFailureValue) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator ends the process instead of throwing";
+#endif
+    // The texts are made before the limit; the engine's copies cannot be.
+    const std::string huge(64u << 20, 'x');
+    const nq_handle writer = nqXMLWrite((dir / "out.xml").c_str());
+    ASSERT_NE(writer, 0);
+    ASSERT_EQ(nqXMLWriteElement(writer, "settings", "", 0), 1);
+    const nq_handle material = nqMaterialCreate("m");
+    const std::vector<std::pair<const char*, std::function<int()>>> calls = {
+        {"nqMaterialCreate", [&] { return nqMaterialCreate(huge.c_str()); }},
+        {"nqXMLWriteText", [&] { return nqXMLWriteText(writer, huge.c_str()); }},
+        {"nqMaterialSave", [&] { return nqMaterialSave(material, huge.c_str(), "/tmp/"); }},
+    };
+    for (const auto& [name, call] : calls)
+        EXPECT_EQ(ResultWithScarceMemory(call), 0) << name;
 }
 
 } // namespace
