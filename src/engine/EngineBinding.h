@@ -40,79 +40,48 @@ void FailureStub();
 
 } // namespace EngineBinding
 
-// The engine operations the editor calls. Text arguments cross the boundary as
-// UTF-8 and are released after the call; text results are copied at once
-// (a null result becomes "").
-#define NQ_TEXT_PARAM const std::string&
-int nqLibInit();
-int nqLibFinish();
-int nqDisplayOpen(int width, int height, int depth, int flags, nq_window window);
-int nqDisplayResize(int width, int height);
-int nqSceneAmbient(nq_color color);
-int nqSceneBegin(int flags, nq_color background);
-int nqSceneRender(nq_handle camera);
-int nqSceneEnd();
-nq_handle nqCameraNode(nq_handle parent);
-nq_handle nqLightNode(nq_handle parent);
-nq_handle nqNodeEmpty(nq_handle parent);
-int nqNodeFree(nq_handle node);
-int nqNodePosition(nq_handle node, float x, float y, float z);
-int nqNodeMove(nq_handle node, float x, float y, float z);
-int nqNodeRotate(nq_handle node, float pitch, float yaw, float roll);
-float nqNodePitch(nq_handle node);
-float nqNodeYaw(nq_handle node);
-int nqNodeSetMaterial(nq_handle node, nq_handle material, int index);
-nq_handle nqMeshLoad(NQ_TEXT_PARAM file);
-int nqMeshFree(nq_handle mesh);
-nq_handle nqMeshNode(nq_handle mesh, nq_handle parent, int a, int b);
-int nqMeshVerticesColor(nq_handle mesh, nq_color color, int mode);
-int nqMouseX();
-int nqMouseY();
-int nqMousePosition(int x, int y);
-nq_color nqGetColor(int alpha, int red, int green, int blue);
-int nqGetRed(nq_color color);
-int nqGetGreen(nq_color color);
-int nqGetBlue(nq_color color);
-nq_handle nqMaterialCreate(NQ_TEXT_PARAM name);
-nq_handle nqMaterialLoad(NQ_TEXT_PARAM file);
-// Returns nonzero when the file was written.
-int nqMaterialSave(nq_handle material, NQ_TEXT_PARAM file, NQ_TEXT_PARAM folder);
-int nqMaterialFree(nq_handle material);
-int nqMaterialSetType(nq_handle material, int type);
-int nqMaterialSetFlags(nq_handle material, int flags);
-int nqMaterialSetTexture(nq_handle material, nq_handle texture, int layer);
-int nqMaterialSetAmbient(nq_handle material, nq_color color);
-int nqMaterialSetDiffuse(nq_handle material, nq_color color);
-int nqMaterialSetEmissive(nq_handle material, nq_color color);
-int nqMaterialSetSpecular(nq_handle material, nq_color color);
-int nqMaterialSetShininess(nq_handle material, float value);
-int nqMaterialSetParam(nq_handle material, float value);
-std::string nqMaterialGetName(nq_handle material);
-int nqMaterialGetType(nq_handle material);
-int nqMaterialGetFlags(nq_handle material);
-nq_handle nqMaterialGetTexture(nq_handle material, int layer);
-nq_color nqMaterialGetAmbient(nq_handle material);
-nq_color nqMaterialGetDiffuse(nq_handle material);
-nq_color nqMaterialGetEmissive(nq_handle material);
-nq_color nqMaterialGetSpecular(nq_handle material);
-float nqMaterialGetShininess(nq_handle material);
-float nqMaterialGetParam(nq_handle material);
-nq_handle nqTextureLoad(NQ_TEXT_PARAM file, int flags);
-int nqTextureFree(nq_handle texture);
-std::string nqTextureFile(nq_handle texture);
-nq_handle nqXMLRead(NQ_TEXT_PARAM file);
-nq_handle nqXMLWrite(NQ_TEXT_PARAM file);
-int nqXMLClose(nq_handle xml);
-int nqXMLReadNode(nq_handle reader);
-int nqXMLNodeType(nq_handle reader);
-std::string nqXMLNodeName(nq_handle reader);
-std::string nqXMLNodeData(nq_handle reader);
-int nqXMLWriteHeader(nq_handle writer);
-void nqXMLWriteElement(nq_handle writer, NQ_TEXT_PARAM name, NQ_TEXT_PARAM attributes, int empty);
-void nqXMLWriteClosingTag(nq_handle writer, NQ_TEXT_PARAM name);
-void nqXMLWriteText(nq_handle writer, NQ_TEXT_PARAM text);
-int nqXMLWriteLineBreak(nq_handle writer);
-#undef NQ_TEXT_PARAM
+namespace EngineBinding {
+
+// How a value of the engine's C interface looks to the editor: texts as UTF-8
+// std::string (arguments by reference, results copied), everything else as it is.
+template <typename T> struct EditorArgument {
+    using type = T;
+    static T Pass(T value) { return value; }
+};
+template <> struct EditorArgument<const char*> {
+    using type = const std::string&;
+    static const char* Pass(const std::string& text) { return text.c_str(); }
+};
+template <typename T> struct EditorResult {
+    using type = T;
+    static T Take(T value) { return value; }
+};
+template <> struct EditorResult<const char*> {
+    using type = std::string;
+    // A null text gives "".
+    static std::string Take(const char* text) { return text ? std::string(text) : std::string(); }
+};
+
+// The editor's wrapper of the export in slot I whose C signature is Signature.
+template <int I, typename Signature> struct Wrapper;
+template <int I, typename R, typename... A> struct Wrapper<I, R(A...)> {
+    static typename EditorResult<R>::type Call(typename EditorArgument<A>::type... args) {
+        auto engine = reinterpret_cast<R (*)(A...)>(Slot(I));
+        return EditorResult<R>::Take(engine(EditorArgument<A>::Pass(args)...));
+    }
+};
+
+} // namespace EngineBinding
+
+// The engine operations the editor calls, each a wrapper generated from the
+// engine's own list of operations with the engine's argument types, so a
+// wrapper cannot drift from the operation it calls. Text arguments cross the
+// boundary as UTF-8 and are released after the call; text results are copied
+// at once (a null result becomes "").
+#define NQ_OP(ret, name, bytes, params, args)                                                      \
+    inline constexpr auto& name = EngineBinding::Wrapper<EngineBinding::Export_##name, ret params>::Call;
+#include "nightquill_ops.def"
+#undef NQ_OP
 
 // The text wrappers of the exports the editor does not call, in the same
 // style: texts in as UTF-8, text results copied (null gives "").
