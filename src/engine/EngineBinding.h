@@ -38,10 +38,6 @@ bool SlotFilled(int index); // bound to a real export, not the stub
 // The shared failure stub.
 void FailureStub();
 
-} // namespace EngineBinding
-
-namespace EngineBinding {
-
 // How a value of the engine's C interface looks to the editor: texts as UTF-8
 // std::string (arguments by reference, results copied), everything else as it is.
 template <typename T> struct EditorArgument {
