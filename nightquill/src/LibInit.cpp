@@ -1,6 +1,8 @@
 // Start and end of the engine.
 #include "Engine.h"
+#include "Material.h"
 #include "Ops.h"
+#include "Xml.h"
 
 // Makes the windowless device if there is none yet, so starting twice is
 // harmless.
@@ -8,9 +10,12 @@ int nq::nqLibInit(void) {
     return nq::Device() ? 1 : 0;
 }
 
-// Drops every object, the display and the devices; the engine can be
-// started again afterwards.
+// Drops every object (materials, XML readers, writers whose documents were
+// never closed, nodes, meshes), the display and the devices; the engine can
+// be started again afterwards, and no handle of before names anything.
 int nq::nqLibFinish(void) {
+    nq::FreeAllMaterials();
+    nq::DropAllXml();
     nq::ShutdownScene();
     return 1;
 }

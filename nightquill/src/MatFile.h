@@ -18,7 +18,8 @@
 // its bits, e.g. <param bits="7fc00000">nan</param>). A name or texture name
 // that is not valid XML text (bad UTF-8, control characters) is written as
 // hex bytes with encoding="hex". Texture elements are present only for layers
-// that have a texture. Internal to the engine library.
+// that have a texture (loaded or only named). The format and its rules are
+// described in docs/mat-format.md. Internal to the engine library.
 #pragma once
 
 #include <optional>
@@ -26,11 +27,15 @@
 #include <string_view>
 
 #include "Material.h"
+#include "XmlText.h"
 
 namespace nq {
 
 inline constexpr const char* kMatRootElement = "material";
 inline constexpr int kMatVersion = 1;
+// The largest .mat file: the reader refuses larger files, so the writer never
+// writes one.
+inline constexpr std::size_t kMaxMatFileSize = 1u << 20;
 
 // A material as a .mat file holds it: the record and its texture names
 // (empty for a layer without a texture).
@@ -47,8 +52,9 @@ bool WriteMatFile(const MatFileData& data, const std::string& file);
 // version, malformed, or carries a document type declaration.
 std::optional<MatFileData> ReadMatFile(const std::string& file);
 
-// The name a texture is stored under: relative to the folder when the file
-// lies under it, else its full path.
+// The name a texture is stored under: the name normalised lexically, then
+// relative to the folder when the file lies under it, else its full path.
+// A texture that could not be loaded is stored under its name all the same.
 std::string StoredTextureName(const std::string& name, const std::string& folder);
 
 // Value texts, independent of the C locale.
@@ -57,9 +63,5 @@ std::optional<float> ParseFloat(std::string_view text);
 std::optional<int> ParseInt(std::string_view text);
 std::string FloatBits(float value); // 8 hex digits
 std::optional<float> ParseFloatBits(std::string_view text);
-// Whether the text can stand in an XML document as it is.
-bool IsXmlText(std::string_view text);
-std::string HexBytes(std::string_view text);
-std::optional<std::string> ParseHexBytes(std::string_view text);
 
 } // namespace nq

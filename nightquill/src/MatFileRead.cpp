@@ -5,18 +5,16 @@
 #include <libxml/tree.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
-#include "Ops.h"
 #include "MatFile.h"
+#include "Ops.h"
+#include "ReadFile.h"
+#include "XmlQuiet.h"
 #include "Texture.h"
 
 namespace nq {
 namespace {
-
-constexpr std::uintmax_t kMaxMatFileSize = 1u << 20;
 
 using Doc = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
 
@@ -62,10 +60,10 @@ std::optional<std::string> NameText(const xmlNode* node) {
     std::optional<std::string> text = Text(node);
     if (!text)
         return std::nullopt;
-    std::optional<std::string> encoding = Attribute(node, "encoding");
+    std::optional<std::string> encoding = Attribute(node, kEncodingAttribute);
     if (!encoding)
         return text;
-    if (*encoding != "hex")
+    if (*encoding != kHexEncoding)
         return std::nullopt;
     return ParseHexBytes(*text);
 }
@@ -191,16 +189,8 @@ xmlParserInputPtr NoExternalInput(const char*, const char*, xmlParserCtxtPtr) {
 
 // The file's bytes, when it is a regular file of a sane size.
 std::optional<std::string> ReadBytes(const std::string& file) {
-    std::error_code ec;
-    const std::filesystem::path path(file);
-    if (!std::filesystem::is_regular_file(path, ec))
-        return std::nullopt;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size == 0 || size > kMaxMatFileSize)
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(size, '\0');
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(size)))
+    std::string bytes;
+    if (!ReadRegularFile(file, kMaxMatFileSize, bytes) || bytes.empty())
         return std::nullopt;
     return bytes;
 }
@@ -212,6 +202,7 @@ std::optional<MatFileData> ReadMatFile(const std::string& file) {
     if (!bytes)
         return std::nullopt;
     xmlInitParser();
+    XmlQuiet quiet;
     const xmlExternalEntityLoader previous = xmlGetExternalEntityLoader();
     xmlSetExternalEntityLoader(NoExternalInput);
     Doc doc(xmlReadMemory(bytes->data(), static_cast<int>(bytes->size()), nullptr, nullptr,
@@ -247,11 +238,13 @@ nq_handle nq::nqMaterialLoad(const char* file) {
     for (int layer = 0; layer < 2; ++layer) {
         if (data->textures[layer].empty())
             continue;
-        // A texture that cannot be loaded leaves its layer empty.
-        const nq_handle texture = nq::LoadTexture(data->textures[layer]);
+        // A texture that cannot be loaded keeps its name on the layer (and
+        // draws as an empty layer), so that the material still names it.
+        nq_handle texture = nq::LoadTexture(data->textures[layer]);
+        if (!texture)
+            texture = nq::AddNamedTexture(data->textures[layer]);
         material.textures[layer] = texture;
-        if (texture)
-            material.ownedTextures.push_back(texture);
+        material.ownedTextures.push_back(texture);
     }
     return nq::AddMaterial(std::move(material));
 }

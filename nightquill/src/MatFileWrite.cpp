@@ -1,17 +1,13 @@
 // Writing .mat files, and nqMaterialSave.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <libxml/xmlwriter.h>
 
-#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 
-#include "Ops.h"
+#include "AtomicReplace.h"
 #include "MatFile.h"
+#include "Ops.h"
 #include "Texture.h"
 
 namespace nq {
@@ -36,7 +32,7 @@ bool WriteText(xmlTextWriter* w, const char* element, const std::string& text) {
     if (IsXmlText(text))
         return Ok(xmlTextWriterWriteElement(w, X(element), X(text.c_str())));
     return Ok(xmlTextWriterStartElement(w, X(element))) &&
-           Ok(xmlTextWriterWriteAttribute(w, X("encoding"), X("hex"))) &&
+           Ok(xmlTextWriterWriteAttribute(w, X(kEncodingAttribute), X(kHexEncoding))) &&
            Ok(xmlTextWriterWriteString(w, X(HexBytes(text).c_str()))) &&
            Ok(xmlTextWriterEndElement(w));
 }
@@ -88,7 +84,7 @@ bool WriteDocument(xmlTextWriter* w, const MatFileData& data) {
         if (IsXmlText(texture)) {
             if (!Ok(xmlTextWriterWriteString(w, X(texture.c_str()))))
                 return false;
-        } else if (!Ok(xmlTextWriterWriteAttribute(w, X("encoding"), X("hex"))) ||
+        } else if (!Ok(xmlTextWriterWriteAttribute(w, X(kEncodingAttribute), X(kHexEncoding))) ||
                    !Ok(xmlTextWriterWriteString(w, X(HexBytes(texture).c_str())))) {
             return false;
         }
@@ -101,71 +97,17 @@ bool WriteDocument(xmlTextWriter* w, const MatFileData& data) {
            Ok(xmlTextWriterEndDocument(w));
 }
 
-bool WriteAll(int fd, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, bytes, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// Writes the bytes to a new file beside the target and renames it over the
-// target only when every byte is on disk.
-bool ReplaceFile(const std::string& file, const char* bytes, std::size_t size) {
-    std::error_code ec;
-    fs::path target(file);
-    // A link stays a link: the file it points to is replaced.
-    if (fs::is_symlink(target, ec)) {
-        target = fs::weakly_canonical(target, ec);
-        if (ec)
-            return false;
-    }
-    const std::string base = target.filename().string();
-    if (base.empty() || base == "." || base == "..")
-        return false;
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-
-    static unsigned serial = 0;
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = (folder / ("." + base + "." + std::to_string(::getpid()) + "-" +
-                          std::to_string(++serial) + ".tmp"))
-                   .string();
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-
-    struct stat old {};
-    bool ok = true;
-    // A replaced file keeps its permissions.
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    ok = ok && WriteAll(fd, bytes, size) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
-}
-
 } // namespace
 
 std::string StoredTextureName(const std::string& name, const std::string& folder) {
+    // Normalised first (".", "..", repeated "/"), so that a name that leaves
+    // the folder through ".." is stored as the absolute name of the place it
+    // reaches, and one that only passes through ".." is stored relative.
     std::error_code ec;
     const fs::path named = fs::absolute(name, ec).lexically_normal();
     if (ec)
         return name;
-    const fs::path original(name);
-    const std::string full = original.is_absolute() ? name : named.string();
+    const std::string full = named.generic_string();
     if (folder.empty())
         return full;
     fs::path base = fs::absolute(folder, ec).lexically_normal();
@@ -198,8 +140,12 @@ bool WriteMatFile(const MatFileData& data, const std::string& file) {
     if (!writer || !WriteDocument(writer.get(), data))
         return false;
     writer.reset(); // flushes into the buffer
-    return ReplaceFile(file, reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
-                       static_cast<std::size_t>(xmlBufferLength(buffer.get())));
+    const auto size = static_cast<std::size_t>(xmlBufferLength(buffer.get()));
+    // Nothing the reader would refuse.
+    if (size > kMaxMatFileSize)
+        return false;
+    return ReplaceFile(file,
+                       std::string_view(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())), size));
 }
 
 } // namespace nq
@@ -212,7 +158,7 @@ int nq::nqMaterialSave(nq_handle material, const char* file, const char* folder)
     data.material = *m;
     data.material.ownedTextures.clear();
     for (int layer = 0; layer < 2; ++layer) {
-        if (const std::string* name = nq::TextureName(m->textures[layer]))
+        if (const std::string* name = nq::AnyTextureName(m->textures[layer]))
             data.textures[layer] = nq::StoredTextureName(*name, folder ? folder : "");
     }
     return nq::WriteMatFile(data, file) ? 1 : 0;

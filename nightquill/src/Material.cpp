@@ -31,7 +31,26 @@ template <typename T, typename F> T Read(nq_handle material, T fallback, F&& f) 
     return m ? f(*m) : fallback;
 }
 
+HandleTable<std::string>& NamedTextures() {
+    static HandleTable<std::string> table;
+    return table;
+}
+
 } // namespace
+
+nq_handle AddNamedTexture(const std::string& name) {
+    return NamedTextures().Add(name);
+}
+
+bool FreeNamedTexture(nq_handle texture) {
+    return NamedTextures().Remove(texture);
+}
+
+const std::string* AnyTextureName(nq_handle texture) {
+    if (const std::string* name = TextureName(texture))
+        return name;
+    return NamedTextures().Find(texture);
+}
 
 nq_handle AddMaterial(Material material) {
     return Materials().Add(std::move(material));
@@ -46,9 +65,17 @@ bool FreeMaterial(nq_handle material) {
     if (!m)
         return false;
     for (nq_handle texture : m->ownedTextures)
-        FreeTexture(texture);
+        FreeTexture(texture) || FreeNamedTexture(texture);
     Materials().Remove(material);
     return true;
+}
+
+void FreeAllMaterials() {
+    std::vector<nq_handle> all;
+    Materials().ForEach([&](nq_handle h, Material&) { all.push_back(h); });
+    for (nq_handle h : all)
+        FreeMaterial(h);
+    NamedTextures().Clear();
 }
 
 } // namespace nq
@@ -80,7 +107,7 @@ int nqMaterialSetTexture(nq_handle material, nq_handle texture, int layer) {
     if (!nq::IsLayer(layer))
         return 0;
     // A handle that names no texture leaves the layer empty.
-    const nq_handle stored = nq::TextureName(texture) ? texture : 0;
+    const nq_handle stored = nq::AnyTextureName(texture) ? texture : 0;
     return nq::Update(material, [&](Material& m) { m.textures[layer] = stored; });
 }
 

@@ -63,6 +63,18 @@ nq_handle AddMaterial(Material material);
 Material* FindMaterial(nq_handle material);
 // Frees the material and the textures it owns; false when there is none.
 bool FreeMaterial(nq_handle material);
+// Frees every material (at the engine's finish).
+void FreeAllMaterials();
+
+// Textures that keep a name but have no picture: the name of a texture file
+// that is missing or cannot be decoded, so that a material keeps naming it
+// (and a .mat file saved from it keeps the name). Their handles work wherever
+// a texture handle does; they draw as an empty layer.
+nq_handle AddNamedTexture(const std::string& name);
+bool FreeNamedTexture(nq_handle texture);
+// The name of a texture, loaded or named only; nullptr when the handle names
+// neither.
+const std::string* AnyTextureName(nq_handle texture);
 
 // Fills an Irrlicht material from a record and the textures of its two layers
 // (nullptr for none). meshHasTangents tells whether the geometry can carry the

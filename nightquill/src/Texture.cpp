@@ -6,6 +6,7 @@
 #include "Engine.h"
 #include "Ops.h"
 #include "Handles.h"
+#include "Material.h"
 
 namespace nq {
 namespace {
@@ -218,16 +219,18 @@ void ReleaseTextures() {
 
 namespace nq {
 
-nq_handle nqTextureLoad(const char* file, int /*flags*/) {
-    return file ? nq::LoadTexture(file) : 0;
+nq_handle nqTextureLoad(const char* file, int flags) {
+    const nq_handle texture = file ? nq::LoadTexture(file) : 0;
+    const bool keepName = !texture && file && *file && (flags & NQ_TEXTURE_KEEP_NAME);
+    return keepName ? nq::AddNamedTexture(file) : texture;
 }
 
 int nqTextureFree(nq_handle texture) {
-    return nq::FreeTexture(texture) ? 1 : 0;
+    return nq::FreeTexture(texture) || nq::FreeNamedTexture(texture) ? 1 : 0;
 }
 
 const char* nqTextureFile(nq_handle texture) {
-    const std::string* name = nq::TextureName(texture);
+    const std::string* name = nq::AnyTextureName(texture);
     return name ? name->c_str() : "";
 }
 

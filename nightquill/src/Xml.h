@@ -13,5 +13,9 @@ bool CloseXmlReader(nq_handle reader);
 // place. False when the handle names no writer or the file could not be
 // written whole; the previous file, if any, is then left as it was.
 bool CloseXmlWriter(nq_handle writer);
+// Drops every reader.
+void DropXmlReaders();
+// Drops every reader, and every writer without writing its file.
+void DropAllXml();
 
 } // namespace nq

@@ -1,20 +1,20 @@
 // The XML reader: a streaming walk over a UTF-8 document with libxml2's text
 // reader. The whole file is checked once before a handle is given out, so a
 // malformed file fails at nqXMLRead (handle 0) and never half-way through.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <libxml/parserInternals.h>
 #include <libxml/xmlreader.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "Ops.h"
 #include "Handles.h"
+#include "Ops.h"
+#include "ReadFile.h"
 #include "Xml.h"
+#include "XmlQuiet.h"
+#include "XmlText.h"
 
 namespace nq {
 namespace {
@@ -28,32 +28,14 @@ constexpr int kParseOptions =
 
 constexpr int kEndElement = XML_READER_TYPE_END_ELEMENT;
 
-void IgnoreError(void*, xmlErrorPtr) {}
 
-bool ReadWholeFile(const char* path, std::string& bytes) {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    char buffer[65536];
-    while (ok) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    return ok;
-}
+static_assert(kMaxXmlTextLength == XML_MAX_TEXT_LENGTH, "the writer's limit is the reader's");
 
 xmlTextReaderPtr NewTextReader(const std::string& bytes) {
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
     xmlTextReaderPtr reader = xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()),
                                                  nullptr, nullptr, kParseOptions);
-    if (reader) xmlTextReaderSetStructuredErrorHandler(reader, IgnoreError, nullptr);
+    if (reader) xmlTextReaderSetStructuredErrorHandler(reader, XmlQuiet::Swallow, nullptr);
     return reader;
 }
 
@@ -76,8 +58,11 @@ class XmlReader {
 public:
     static std::unique_ptr<XmlReader> Open(const char* path) {
         xmlInitParser();
+        XmlQuiet quiet;
         auto reader = std::unique_ptr<XmlReader>(new XmlReader);
-        if (!ReadWholeFile(path, reader->bytes_) || !WellFormed(reader->bytes_)) return nullptr;
+        if (!ReadRegularFile(path, kMaxXmlDocumentSize, reader->bytes_) ||
+            !WellFormed(reader->bytes_))
+            return nullptr;
         reader->reader_ = NewTextReader(reader->bytes_);
         if (!reader->reader_) return nullptr;
         return reader;
@@ -96,6 +81,7 @@ public:
             data_.clear();
             return true;
         }
+        XmlQuiet quiet;
         if (done_ || xmlTextReaderRead(reader_) != 1) {
             done_ = true;
             type_ = 0;
@@ -106,6 +92,13 @@ public:
         type_ = xmlTextReaderNodeType(reader_);
         name_ = Text(xmlTextReaderConstName(reader_));
         data_ = xmlTextReaderHasValue(reader_) == 1 ? Text(xmlTextReaderConstValue(reader_)) : "";
+        // The content of an element marked encoding="hex" is hex bytes.
+        if (hexContent_ && (type_ == XML_READER_TYPE_TEXT ||
+                            type_ == XML_READER_TYPE_SIGNIFICANT_WHITESPACE)) {
+            if (std::optional<std::string> bytes = ParseHexBytes(data_))
+                data_ = std::move(*bytes);
+        }
+        hexContent_ = type_ == XML_READER_TYPE_ELEMENT && IsHexElement();
         pendingEnd_ = type_ == XML_READER_TYPE_ELEMENT && xmlTextReaderIsEmptyElement(reader_) == 1;
         return true;
     }
@@ -117,11 +110,19 @@ public:
 private:
     XmlReader() = default;
 
+    bool IsHexElement() {
+        xmlChar* value =
+            xmlTextReaderGetAttribute(reader_, reinterpret_cast<const xmlChar*>(kEncodingAttribute));
+        const bool hex = value && Text(value) == kHexEncoding;
+        xmlFree(value);
+        return hex;
+    }
+
     std::string bytes_; // the document; the text reader reads it in place
     xmlTextReaderPtr reader_ = nullptr;
     int type_ = 0;
     std::string name_, data_;
-    bool pendingEnd_ = false, done_ = false;
+    bool pendingEnd_ = false, done_ = false, hexContent_ = false;
 };
 
 HandleTable<std::unique_ptr<XmlReader>>& Readers() {
@@ -137,6 +138,8 @@ XmlReader* FindReader(nq_handle handle) {
 } // namespace
 
 bool CloseXmlReader(nq_handle reader) { return Readers().Remove(reader); }
+
+void DropXmlReaders() { Readers().Clear(); }
 
 } // namespace nq
 

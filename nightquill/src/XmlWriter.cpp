@@ -1,24 +1,20 @@
 // The XML writer: builds a UTF-8 document in memory and puts it in place at
-// nqXMLClose by writing a temporary file in the target's folder and renaming it
-// over the target. A failed write, a crash or a misused writer (unbalanced
-// tags, a bad element name) therefore never leaves a half-written file: the
-// previous file stays as it was.
-#include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+// nqXMLClose through the engine's one atomic replace routine. A failed write,
+// a crash or a misused writer (unbalanced tags, a bad element name) therefore
+// never leaves a half-written file: the previous file stays as it was. A text
+// that XML cannot hold is stored as hex bytes (XmlText.h), so every text reads
+// back byte for byte.
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "Ops.h"
+#include "AtomicReplace.h"
 #include "Handles.h"
+#include "Ops.h"
 #include "Xml.h"
+#include "XmlText.h"
 
 namespace nq {
 namespace {
@@ -72,9 +68,9 @@ bool IsXmlChar(char32_t cp) {
 }
 
 // Element text with the five special characters escaped. A carriage return is
-// written as a character reference, so that it reads back as itself; bytes
-// that are not valid UTF-8 and characters XML cannot hold become U+FFFD, so
-// that the file always reads back.
+// written as a character reference, so that it reads back as itself. Texts
+// XML cannot hold never come here (they are written as hex bytes); should one
+// come, its bad bytes become U+FFFD, so that the file still reads back.
 std::string Escape(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
@@ -93,17 +89,6 @@ std::string Escape(std::string_view text) {
         }
     }
     return out;
-}
-
-// True when the text is valid UTF-8 of characters XML can hold.
-bool IsXmlText(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        char32_t cp = 0;
-        std::size_t length = DecodeUtf8(s, i, cp);
-        if (length == 0 || !IsXmlChar(cp)) return false;
-        i += length;
-    }
-    return true;
 }
 
 bool IsNameChar(char32_t cp, bool first) {
@@ -158,51 +143,16 @@ bool AreAttributes(std::string_view s) {
     return true;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 class XmlWriter {
 public:
-    // A writer whose temporary file has been created beside the target; null
-    // when the target cannot be created or replaced.
+    // A writer for the target; null when the target cannot be created or
+    // replaced (checked now, and again when the document is put in place).
     static std::unique_ptr<XmlWriter> Create(const char* path) {
-        std::string target = path;
-        struct stat st {};
-        if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-            // Replace the file the link points at, not the link.
-            char resolved[PATH_MAX];
-            if (!realpath(target.c_str(), resolved)) return nullptr;
-            target = resolved;
-        }
-        mode_t mode;
-        if (stat(target.c_str(), &st) == 0) {
-            if (!S_ISREG(st.st_mode) || access(target.c_str(), W_OK) != 0) return nullptr;
-            mode = st.st_mode & 07777;
-        } else {
-            mode_t mask = umask(0);
-            umask(mask);
-            mode = 0666 & ~mask;
-        }
+        if (!CanReplaceFile(path))
+            return nullptr;
         auto writer = std::unique_ptr<XmlWriter>(new XmlWriter);
-        writer->target_ = target;
-        writer->temp_ = target + ".XXXXXX";
-        writer->mode_ = mode;
-        writer->fd_ = mkostemp(writer->temp_.data(), O_CLOEXEC);
-        if (writer->fd_ < 0) return nullptr;
+        writer->target_ = path;
         return writer;
-    }
-
-    ~XmlWriter() {
-        if (fd_ >= 0) close(fd_);
-        if (!committed_) unlink(temp_.c_str());
     }
 
     void Header() {
@@ -216,15 +166,34 @@ public:
         if (!attributes.empty()) tag += " " + std::string(attributes);
         tag += empty ? "/>" : ">";
         Put(tag);
+        bareStartTagEnd_ = !empty && attributes.empty() ? document_.size() : 0;
         if (!empty)
             open_.emplace_back(name);
         else if (open_.empty())
             rootDone_ = true;
     }
 
+    // A text XML cannot hold is written as hex bytes, which takes the whole
+    // content of an element written without attributes; anything else fails
+    // the document. So does a text longer than the reader takes.
     void Text(std::string_view text) {
-        if (open_.empty()) failed_ = true;
-        Put(Escape(text));
+        if (open_.empty() || hexOpen_) failed_ = true;
+        if (IsXmlText(text)) {
+            if (text.size() > kMaxXmlTextLength) failed_ = true;
+            Put(Escape(text));
+            bareStartTagEnd_ = 0;
+            return;
+        }
+        if (text.size() > kMaxXmlTextLength / 2 || bareStartTagEnd_ == 0 ||
+            bareStartTagEnd_ != document_.size())
+            failed_ = true;
+        if (failed_) return;
+        const std::string marker =
+            std::string(" ") + kEncodingAttribute + "=\"" + kHexEncoding + "\"";
+        document_.insert(bareStartTagEnd_ - 1, marker); // before the ">"
+        Put(HexBytes(text));
+        bareStartTagEnd_ = 0;
+        hexOpen_ = true;
     }
 
     void EndElement(std::string_view name) {
@@ -234,21 +203,19 @@ public:
         }
         Put("</" + std::string(name) + ">");
         open_.pop_back();
+        bareStartTagEnd_ = 0;
+        hexOpen_ = false;
         if (open_.empty()) rootDone_ = true;
     }
 
     void LineBreak() { Put("\n"); }
 
-    // Writes the document and renames it over the target; false, with the
-    // target untouched, when the document is incomplete or a write failed.
+    // Puts the document in place; false, with the target untouched, when the
+    // document is incomplete, too large for the reader or cannot be written.
     bool Commit() {
-        if (failed_ || !rootDone_ || !open_.empty()) return false;
-        int fd = fd_;
-        fd_ = -1;
-        bool ok = WriteAll(fd, document_) && fchmod(fd, mode_) == 0 && fsync(fd) == 0;
-        ok = close(fd) == 0 && ok;
-        committed_ = ok && rename(temp_.c_str(), target_.c_str()) == 0;
-        return committed_;
+        if (failed_ || !rootDone_ || !open_.empty() || document_.size() > kMaxXmlDocumentSize)
+            return false;
+        return ReplaceFile(target_, document_);
     }
 
 private:
@@ -257,11 +224,13 @@ private:
         if (!failed_) document_ += text;
     }
 
-    std::string target_, temp_, document_;
+    std::string target_, document_;
     std::vector<std::string> open_; // names of the open elements, innermost last
-    int fd_ = -1;
-    mode_t mode_ = 0;
-    bool failed_ = false, rootDone_ = false, committed_ = false;
+    // Where the start tag of the open element ends, while that element has no
+    // attributes and nothing has been written after it; else 0.
+    std::size_t bareStartTagEnd_ = 0;
+    bool hexOpen_ = false; // the open element holds hex bytes
+    bool failed_ = false, rootDone_ = false;
 };
 
 HandleTable<std::unique_ptr<XmlWriter>>& Writers() {
@@ -277,6 +246,11 @@ XmlWriter* FindWriter(nq_handle handle) {
 std::string_view View(const char* text) { return text ? text : ""; }
 
 } // namespace
+
+void DropAllXml() {
+    DropXmlReaders();
+    Writers().Clear();
+}
 
 bool CloseXmlWriter(nq_handle handle) {
     XmlWriter* writer = FindWriter(handle);

@@ -62,6 +62,13 @@ void Configure(nq_handle material) {
 
 } // namespace
 
+std::string TexturePath(const std::string& file) {
+    // A file outside the working folder keeps its full name and is used as it is.
+    if (!file.empty() && file[0] == '/')
+        return file;
+    return EditorSettings::path + file;
+}
+
 int Reset() {
     name.clear();
     type = 1;
@@ -88,7 +95,7 @@ int Apply() {
     }
     for (int layer = 0; layer < 2; ++layer) {
         if (!textureFiles[layer].empty())
-            textures[layer] = nqTextureLoad(EditorSettings::path + textureFiles[layer], 1);
+            textures[layer] = nqTextureLoad(TexturePath(textureFiles[layer]), 1);
     }
     // The node keeps the material's settings after the engine material is freed.
     nq_handle material = nqMaterialCreate(name);
@@ -134,8 +141,20 @@ int Load(const std::string& file) {
 int Save(const std::string& file) {
     nq_handle material = nqMaterialCreate(name);
     Configure(material);
+    // A layer whose file could not be loaded still names it: the engine keeps
+    // the name on a texture without a picture, so the saved file keeps it.
+    std::array<nq_handle, 2> named{0, 0};
+    for (int layer = 0; layer < 2; ++layer) {
+        if (textures[layer] != 0 || textureFiles[layer].empty())
+            continue;
+        named[layer] = nqTextureLoad(TexturePath(textureFiles[layer]), 1 | NQ_TEXTURE_KEEP_NAME);
+        nqMaterialSetTexture(material, named[layer], layer);
+    }
     int written = nqMaterialSave(material, file, EditorSettings::path);
     nqMaterialFree(material);
+    for (nq_handle texture : named)
+        if (texture != 0)
+            nqTextureFree(texture);
     return written != 0 ? 1 : 0;
 }
 

@@ -14,7 +14,8 @@ namespace MaterialData {
 extern std::string name;
 extern int type;
 extern int flags;
-extern std::array<std::string, 2> textureFiles; // relative to the working folder
+// Relative to the working folder, or a full path for a file outside it.
+extern std::array<std::string, 2> textureFiles;
 extern std::array<nq_handle, 2> textures;       // loaded by the last Apply
 extern nq_color ambient;
 extern nq_color diffuse;
@@ -31,6 +32,10 @@ extern const std::array<const char*, kTypeCount> kTypeSummaryLines; // "Type: ..
 // Flag bit 1 << i has index i.
 extern const std::array<const char*, kFlagCount> kFlagNames;        // flags dialog
 extern const std::array<const char*, kFlagCount> kFlagSummaryTexts; // "Fullbright, "...
+
+// Where a texture name points: a full path as it is, else the working folder
+// followed by the name.
+std::string TexturePath(const std::string& file);
 
 // The values of a new material, then Apply.
 int Reset();

@@ -1,5 +1,7 @@
 #include "PathText.h"
 
+#include <vector>
+
 #include "Platform.h"
 
 namespace PathText {
@@ -15,10 +17,44 @@ std::string FolderText(const std::string& answer) {
     return folder;
 }
 
+std::string Normalised(const std::string& path) {
+    const bool absolute = !path.empty() && path[0] == '/';
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty() && parts.back() != "..")
+                parts.pop_back();
+            else if (!absolute)
+                parts.push_back(part); // a relative name may start above its base
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string result = absolute ? "/" : "";
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        result += (i ? "/" : "") + parts[i];
+    const bool folder = !path.empty() && path.back() == '/';
+    if (folder && !parts.empty())
+        result += '/';
+    return result.empty() ? std::string(".") : result;
+}
+
 std::string RelativeTo(const std::string& path, const std::string& folder) {
-    if (folder.empty() || path.compare(0, folder.size(), folder) != 0)
+    if (folder.empty())
         return path;
-    return path.substr(folder.size());
+    const std::string normal = Normalised(path);
+    std::string base = Normalised(folder);
+    if (base.back() != '/')
+        base += '/';
+    if (normal.compare(0, base.size(), base) != 0)
+        return normal;
+    return normal.substr(base.size());
 }
 
 } // namespace PathText

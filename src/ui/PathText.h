@@ -12,9 +12,17 @@ std::string ForwardSlashes(const std::string& path);
 // trailing "/" (added only when it is missing).
 std::string FolderText(const std::string& answer);
 
-// A path inside folder (which ends in "/") made relative to it; any other
-// path is returned unchanged. Only a leading folder is removed, so a path
-// elsewhere that merely contains the folder's text keeps its full name.
+// The path normalised lexically: no "." parts, no repeated "/", and each ".."
+// taken back with the part before it (at the root it stays at the root). A
+// trailing "/" is kept. The file system is not asked.
+std::string Normalised(const std::string& path);
+
+// The path normalised (see Normalised), then, when it lies inside folder,
+// made relative to it; a path outside stays whole (normalised, so that a
+// name that leaves the folder through ".." names the place it reaches). Only
+// a leading folder is removed, so a path elsewhere that merely contains the
+// folder's text keeps its full name. With an empty folder the path is
+// returned unchanged.
 std::string RelativeTo(const std::string& path, const std::string& folder);
 
 } // namespace PathText

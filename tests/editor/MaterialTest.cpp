@@ -18,6 +18,7 @@
 #include "MainWindow.h"
 #include "MaterialData.h"
 #include "MaterialView.h"
+#include "PathText.h"
 #include "Platform.h"
 
 namespace {
@@ -157,34 +158,47 @@ TEST_F(MaterialTest, SaveThenOpenGivesTheRecordBack) {
     }
 }
 
-TEST_F(MaterialTest, LayersWithoutALoadableTextureAreEmptyInTheFile) {
-    // A name that names no file keeps its name but loads nothing...
-    Fill({"Missing",
-          1,
-          0,
-          "textures/no-such-file.png",
-          "",
-          {0, 1, 1, 1},
-          {0, 1, 1, 1},
-          {0, 1, 1, 1},
-          {0, 1, 1, 1},
-          0.0f,
-          0.0f});
-    EXPECT_EQ(MaterialData::textures[0], 0);
-    EXPECT_EQ(MaterialData::textureFiles[0], "textures/no-such-file.png");
-    const std::string file = dir + "/missing.mat";
-    ASSERT_EQ(MaterialView::SaveMaterial(file), 1);
-
-    // ...and opening the file clears both layers, also one the material
-    // edited before had filled.
-    MaterialData::textureFiles[1] = "textures/checker.png";
-    MaterialData::Apply();
-    ASSERT_NE(MaterialData::textures[1], 0);
-    ASSERT_EQ(MaterialView::OpenMaterial(file), 1);
-    EXPECT_EQ(MaterialData::textureFiles[0], "");
-    EXPECT_EQ(MaterialData::textureFiles[1], "");
-    EXPECT_EQ(MaterialData::textures[0], 0);
-    EXPECT_EQ(MaterialData::textures[1], 0);
+TEST_F(MaterialTest, TextureNamesSurviveSaveAndReopenTwice) {
+    // A texture outside the working folder, reached from it through "..".
+    const std::string outside = dir + "/shared/outside.png";
+    fs::create_directories(dir + "/shared");
+    fs::copy_file(EditorSettings::path + "textures/checker.png", outside);
+    const std::string viaParent = std::string(fs::relative(dir, EditorSettings::path)) + "/shared/outside.png";
+    const struct {
+        const char* what;
+        std::string answer; // the file as the texture requester gives it
+        std::string stored; // the name in the record
+        bool loads;
+    } cases[] = {
+        {"inside, through . and //", EditorSettings::path + "./textures//checker.png",
+         "textures/checker.png", true},
+        {"outside, through ..", EditorSettings::path + viaParent, outside, true},
+        {"outside, missing", dir + "/shared/gone.png", dir + "/shared/gone.png", false},
+        {"inside, missing", EditorSettings::path + "textures/gone.png", "textures/gone.png", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Record record = kNew;
+        record.texture0 = PathText::RelativeTo(c.answer, EditorSettings::path);
+        ASSERT_EQ(record.texture0, c.stored);
+        Fill(record);
+        // A name outside the folder is used as it is: it shows in the preview.
+        EXPECT_EQ(MaterialData::textures[0] != 0, c.loads);
+        const std::string first = dir + "/first.mat", second = dir + "/second.mat";
+        ASSERT_EQ(MaterialView::SaveMaterial(first), 1);
+        // Opening clears a layer the file does not name, even one the material
+        // edited before had filled.
+        MaterialData::textureFiles[1] = "textures/checker.png";
+        MaterialData::Apply();
+        ASSERT_EQ(MaterialView::OpenMaterial(first), 1);
+        ExpectRecord(record);
+        EXPECT_EQ(MaterialData::textures[0] != 0, c.loads);
+        EXPECT_EQ(MaterialData::textures[1], 0);
+        ASSERT_EQ(MaterialView::SaveMaterial(second), 1);
+        MaterialView::NewMaterial();
+        ASSERT_EQ(MaterialView::OpenMaterial(second), 1);
+        ExpectRecord(record);
+    }
 }
 
 TEST_F(MaterialTest, OpeningAFileTheEngineCannotReadKeepsEverything) {

@@ -68,6 +68,28 @@ TEST_F(EngineTest, WithoutADisplayTheDisplayCallsDoNothing) {
     DrawFrame(camera, Argb(255, 0, 0, 0)); // the windowless device draws nothing
 }
 
+// After nqLibFinish no handle of before names anything: materials, XML readers
+// and writers are gone (a writer's document is not written).
+TEST_F(EngineTest, FinishingTheEngineFreesEveryObject) {
+    WriteBytes(dir / "doc.xml", "<a>text</a>");
+    const nq_handle material = nqMaterialCreate("m");
+    ASSERT_EQ(nqMaterialSetType(material, 5), 1);
+    const nq_handle reader = nqXMLRead((dir / "doc.xml").c_str());
+    const nq_handle writer = nqXMLWrite((dir / "out.xml").c_str());
+    ASSERT_NE(reader, 0);
+    ASSERT_NE(writer, 0);
+    nqXMLWriteElement(writer, "a", "", 0);
+    nqXMLWriteClosingTag(writer, "a");
+    ASSERT_EQ(nqLibFinish(), 1);
+    ASSERT_EQ(nqLibInit(), 1);
+    EXPECT_EQ(nqMaterialGetType(material), 0);
+    EXPECT_EQ(nqMaterialFree(material), 0);
+    EXPECT_EQ(nqXMLReadNode(reader), 0);
+    EXPECT_EQ(nqXMLClose(reader), 0);
+    EXPECT_EQ(nqXMLClose(writer), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.xml"));
+}
+
 // Runs `call` in a child whose address space may grow by only a little, so
 // that copying a large text inside the engine runs out of memory: the child's
 // exit status is what the call returned, or a signal when it died.

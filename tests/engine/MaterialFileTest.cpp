@@ -182,7 +182,7 @@ const char* const kHandWritten = R"(<?xml version="1.0" encoding="UTF-8"?>
 </material>
 )";
 
-TEST_F(MaterialFileTest, HandWrittenFileLoadsAndAMissingTextureLeavesItsLayerEmpty) {
+TEST_F(MaterialFileTest, HandWrittenFileLoadsAndAMissingTextureKeepsItsName) {
     const fs::path file = work / "hand.mat";
     nqtest::WriteBytes(file, kHandWritten);
     const nq_handle m = LoadInWorkFolder(file);
@@ -190,7 +190,8 @@ TEST_F(MaterialFileTest, HandWrittenFileLoadsAndAMissingTextureLeavesItsLayerEmp
     EXPECT_EQ(std::string(nqMaterialGetName(m)), "Hand & made");
     EXPECT_EQ(nqMaterialGetType(m), 7);
     EXPECT_EQ(nqMaterialGetFlags(m), 17);
-    EXPECT_EQ(nqMaterialGetTexture(m, 0), 0);
+    ASSERT_NE(nqMaterialGetTexture(m, 0), 0);
+    EXPECT_EQ(std::string(nqTextureFile(nqMaterialGetTexture(m, 0))), "textures/missing.png");
     ASSERT_NE(nqMaterialGetTexture(m, 1), 0);
     EXPECT_EQ(std::string(nqTextureFile(nqMaterialGetTexture(m, 1))), "textures/brick.bmp");
     EXPECT_EQ(nqMaterialGetAmbient(m), Argb(1, 2, 3, 4));
@@ -198,6 +199,59 @@ TEST_F(MaterialFileTest, HandWrittenFileLoadsAndAMissingTextureLeavesItsLayerEmp
     EXPECT_EQ(nqMaterialGetShininess(m), 12.5f);
     EXPECT_EQ(nqMaterialGetParam(m), -0.25f);
     nqMaterialFree(m);
+}
+
+// A texture name that leaves the working folder through "..", one that only
+// passes through it, and a texture whose file is missing keep naming the same
+// file through a save, an open, a second save and a second open.
+TEST_F(MaterialFileTest, TextureNamesSurviveSaveAndReopenTwice) {
+    const std::string folder = Folder();
+    const std::string elsewhere = (outside / "stone.bmp").string();
+    const struct {
+        const char* what;
+        std::string given; // the name the texture is loaded under
+        std::string stored; // the name it has after each open
+        bool loads;
+    } cases[] = {
+        {"inside, through .. and //", folder + "textures/../textures//./brick.bmp",
+         "textures/brick.bmp", true},
+        {"outside, through ..", folder + "../elsewhere/stone.bmp", elsewhere, true},
+        {"outside, named whole", elsewhere, elsewhere, true},
+        {"missing, inside", folder + "textures/gone.png", "textures/gone.png", false},
+        {"missing, outside through ..", folder + "../elsewhere/gone.png",
+         (outside / "gone.png").string(), false},
+        {"missing, relative name", "textures/gone.png", "textures/gone.png", false},
+    };
+    const fs::path first = work / "first.mat", second = work / "second.mat";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::current_path(work); // a relative name is relative to the working folder
+        const nq_handle texture = nqTextureLoad(c.given.c_str(), 1 | NQ_TEXTURE_KEEP_NAME);
+        ASSERT_NE(texture, 0);
+        EXPECT_EQ(nqTextureLoad(c.given.c_str(), 1) != 0, c.loads);
+        const nq_handle m = nqMaterialCreate("m");
+        nqMaterialSetTexture(m, texture, 1);
+        ASSERT_EQ(nqMaterialSave(m, first.c_str(), folder.c_str()), 1);
+        nqMaterialFree(m);
+        nqTextureFree(texture);
+
+        const nq_handle back = LoadInWorkFolder(first);
+        ASSERT_NE(back, 0);
+        ASSERT_NE(nqMaterialGetTexture(back, 1), 0);
+        EXPECT_EQ(std::string(nqTextureFile(nqMaterialGetTexture(back, 1))), c.stored);
+        // Saved again as it was loaded, from the working folder.
+        fs::current_path(work);
+        ASSERT_EQ(nqMaterialSave(back, second.c_str(), folder.c_str()), 1);
+        fs::current_path(previous);
+        nqMaterialFree(back);
+
+        const nq_handle again = LoadInWorkFolder(second);
+        ASSERT_NE(again, 0);
+        ASSERT_NE(nqMaterialGetTexture(again, 1), 0);
+        EXPECT_EQ(std::string(nqTextureFile(nqMaterialGetTexture(again, 1))), c.stored);
+        EXPECT_EQ(nqMaterialGetTexture(again, 0), 0);
+        nqMaterialFree(again);
+    }
 }
 
 // Replaces the first occurrence of what in text.

@@ -2,6 +2,7 @@
 // file with a non-ASCII name, hostile and malformed files that must neither
 // crash the reader nor expand entities, and a writer that never leaves a
 // half-written file behind.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -106,6 +108,10 @@ TEST_F(XmlTest, TextsRoundTripThroughAFileWithANonAsciiName) {
         " ",
         "  leading and trailing  ",
         "line\nbreak\ttab\r\nwindows",
+        // Bytes XML cannot hold come back byte for byte.
+        "/home/j\xe9r\xf4me/media/",
+        "/tmp/a\x01b\x1f\x7f/",
+        "\xc0\x80 \xed\xa0\x80 \xff",
     };
     std::vector<std::pair<std::string, std::string>> elements;
     for (std::size_t i = 0; i < texts.size(); ++i)
@@ -239,9 +245,41 @@ TEST_F(XmlTest, HostileAndMalformedFilesNeitherCrashNorExpandEntities) {
 
 TEST_F(XmlTest, FilesThatCannotBeReadGiveNoReader) {
     fs::create_directory(dir / "folder");
-    for (const fs::path& file : {dir / "missing.xml", dir / "folder", fs::path()})
+    // A FIFO nobody writes to is refused at once rather than waited on.
+    ASSERT_EQ(mkfifo((dir / "fifo.xml").c_str(), 0644), 0);
+    for (const fs::path& file :
+         {dir / "missing.xml", dir / "folder", dir / "fifo.xml", fs::path("/dev/null"), fs::path()})
         EXPECT_EQ(nqXMLRead(file.c_str()), 0) << file;
     EXPECT_EQ(nqXMLRead(nullptr), 0);
+}
+
+// Files whose declared encoding does not match their bytes are refused, and
+// libxml2 says nothing about them on standard error.
+TEST_F(XmlTest, FilesWhoseEncodingLiesAreRefusedQuietly) {
+    const std::vector<std::pair<const char*, std::string>> files = {
+        {"EUC-JP", "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>\n<a>\xff\xff\xff</a>"},
+        {"Shift_JIS", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<a>\x80\xa0\xfd</a>"},
+        {"UTF-16", std::string("\xfe\xff\x00<\x00a\x00>\xd8\x00\x00<\x00/\x00a\x00>", 17)},
+        {"GB18030", "<?xml version=\"1.0\" encoding=\"GB18030\"?>\n<a>\x81\x30\xff</a>"},
+    };
+    const fs::path captured = dir / "stderr";
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int sink = open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(sink, 0);
+    dup2(sink, 2);
+    std::vector<nq_handle> results;
+    for (const auto& [what, bytes] : files) {
+        WriteFile(dir / "doc.xml", bytes);
+        results.push_back(nqXMLRead((dir / "doc.xml").c_str()));
+        results.push_back(nqMaterialLoad((dir / "doc.xml").c_str()));
+    }
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    close(sink);
+    EXPECT_EQ(results, std::vector<nq_handle>(2 * files.size(), 0));
+    EXPECT_EQ(ReadFile(captured), "");
 }
 
 TEST_F(XmlTest, WriterReplacesTheFileOnlyWhenTheDocumentIsComplete) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "AtomicReplace.h"
 #include "DynamicSymbols.h"
 
 using elfrename::DynamicSymbols;
@@ -60,32 +61,13 @@ std::vector<std::uint8_t> ReadFile(const std::string& path, mode_t& mode) {
     return bytes;
 }
 
-// Writes the bytes to a temporary file beside `path` and renames it over
-// `path` only when everything has been written.
+// Writes the bytes through the project's one atomic replace routine: OUT is
+// replaced only when everything has been written.
 void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
                          mode_t mode) {
-    std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) throw ElfError(SystemError("cannot create a file beside " + path));
-    auto fail = [&](const std::string& what) {
-        std::string message = SystemError(what);
-        if (fd >= 0) close(fd);
-        unlink(temp.c_str());
-        throw ElfError(message);
-    };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) fail("cannot write " + temp);
-        done += static_cast<std::size_t>(n);
-    }
-    if (fchmod(fd, mode) != 0) fail("cannot set the permissions of " + temp);
-    if (fsync(fd) != 0) fail("cannot write " + temp);
-    int closed = close(fd);
-    fd = -1;
-    if (closed != 0) fail("cannot write " + temp);
-    if (rename(temp.c_str(), path.c_str()) != 0) fail("cannot replace " + path);
+    std::string error;
+    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!nq::ReplaceFile(path, view, mode, &error)) throw ElfError(error);
 }
 
 std::vector<NameEdit> DollarToAt(const DynamicSymbols& symbols) {
