@@ -56,6 +56,8 @@ void Init() {
     EditorSettings::Load();
     MainWindow::Create();
     MaterialView::Init();
+    if (!EditorSettings::loadNotice.empty())
+        gui::SetStatusText(MainWindow::mainWindow, EditorSettings::loadNotice);
 
     // A 640 x 480 client area centred on the desktop.
     gui::Gadget desktop = gui::Desktop();

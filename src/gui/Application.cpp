@@ -9,6 +9,7 @@
 
 #include <dlfcn.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -171,6 +172,9 @@ bool Init() {
     static char* argv[] = {arg0, arg1, arg2, nullptr};
     static int argc = 3;
     gApp = new QApplication(argc, argv);
+    // QApplication takes every locale category from the environment; numbers
+    // stay in the C locale ("12.5", never "12,5"), whatever the user's.
+    std::setlocale(LC_NUMERIC, "C");
     gApp->setQuitOnLastWindowClosed(false);
     detail::MeasureFrameParts();
     detail::InstallHotKeyFilter();

@@ -2,6 +2,11 @@
 // written through the engine's XML reader and writer.
 #include "EditorSettings.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
 #include "EngineBinding.h"
 #include "Platform.h"
 
@@ -17,8 +22,37 @@ nq_color ambient_light = 0;
 int invert_mouse = 0;
 int zoom = 5;
 std::string mesh;
+std::string loadNotice;
 
 namespace {
+
+// A settings file that exists but cannot be read (a typo in a hand edit)
+// would be replaced by the defaults at the next save: it is moved aside
+// first, under settings.xml.bad. A name already taken is never overwritten,
+// so an earlier unreadable file is not lost to a later one: the later one
+// becomes settings.xml.bad-2, -3 and so on. The file's new name; "" when it
+// could not be moved.
+std::string KeepAside(const std::string& file) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
+        return "";
+    for (int n = 1; n < 100; ++n) {
+        const std::string aside = file + ".bad" + (n == 1 ? "" : "-" + std::to_string(n));
+        // A hard link refuses a name that exists; then the old name goes.
+        if (::link(file.c_str(), aside.c_str()) == 0) {
+            ::unlink(file.c_str());
+            return aside;
+        }
+        if (errno != EEXIST)
+            return "";
+    }
+    return "";
+}
+
+std::string NameOnly(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 // The folder tests point the settings at; empty for the executable's folder.
 std::string& FolderOverride() {
@@ -117,7 +151,16 @@ std::string SettingsFile() {
 }
 
 int Load() {
-    nq_handle reader = nqXMLRead(SettingsFile());
+    const std::string file = SettingsFile();
+    nq_handle reader = nqXMLRead(file);
+    loadNotice.clear();
+    if (reader == 0 && platform::FileType(file) != 0) {
+        const std::string aside = KeepAside(file);
+        loadNotice = aside.empty()
+                         ? "Settings could not be read; the defaults are used"
+                         : "Settings could not be read and were kept as " + NameOnly(aside) +
+                               "; the defaults are used";
+    }
     SetDefaults();
     if (reader != 0) {
         std::string section;

@@ -21,7 +21,13 @@ extern int invert_mouse;
 extern int zoom;
 extern std::string mesh;           // preview mesh, relative to path
 
-// Sets the defaults, reads settings.xml and enters the working folder.
+// What Load has to tell the user (shown in the status bar at start): that
+// settings.xml exists but could not be read, and where it was kept; "" when
+// there is nothing to tell.
+extern std::string loadNotice;
+
+// Sets the defaults, reads settings.xml and enters the working folder. An
+// existing settings.xml that cannot be read is moved aside (see loadNotice).
 int Load();
 // Writes settings.xml; a file that cannot be written is passed over.
 int Save();

@@ -1,5 +1,7 @@
 // The summary list: the current material as eleven lines, one per property,
 // in the order the list's edit commands use.
+#include <locale.h>
+
 #include <cstdio>
 
 #include "EngineBinding.h"
@@ -42,8 +44,13 @@ std::string ColorText(nq_color color) {
 } // namespace
 
 std::string FloatText(float value) {
+    // In the C locale whatever the process's: "12.5000000", never "12,5000000".
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    const locale_t previous = cLocale ? uselocale(cLocale) : static_cast<locale_t>(0);
     char text[64];
     std::snprintf(text, sizeof text, "%#.9g", static_cast<double>(value));
+    if (cLocale)
+        uselocale(previous);
     return text;
 }
 

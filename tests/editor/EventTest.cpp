@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -302,6 +305,34 @@ TEST_F(EventTest, NumberLinesReadCFloats) {
         EXPECT_EQ(Line(c.line),
                   (c.line == 9 ? "Shininess: " : "Param: ") + MainWindow::FloatText(c.expected));
     }
+}
+
+// Under a comma locale (de_DE.UTF-8) numbers are still written and read in
+// the C locale: the summary shows "12.5000000" and the dialog stores 12.5.
+// Run twice: in the suite's own locale, with the comma locale set for numbers
+// here, and in a run of the editor started under that locale, where the
+// toolkit must have put numbers back to C.
+TEST_F(EventTest, NumberTextsStayInTheCLocale) {
+    if (const char* expected = std::getenv("NQ_EXPECT_LOCALE")) {
+        // Started under the comma locale: the rest of it is in force...
+        EXPECT_EQ(std::string(std::setlocale(LC_MONETARY, nullptr)), expected);
+        // ...but not for numbers.
+        EXPECT_EQ(std::string(std::setlocale(LC_NUMERIC, nullptr)), "C");
+    }
+    setenv("LOCPATH", NQ_TEST_LOCALE_DIR, 1);
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "no de_DE.UTF-8 locale";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 12.5);
+    ASSERT_EQ(std::string(probe), "12,5"); // the locale really uses a comma
+
+    MaterialData::shininess = 3.0f;
+    EXPECT_EQ(ChooseTextLine(9, "12.5"), "3.00000000");
+    EXPECT_EQ(MaterialData::shininess, 12.5f);
+    EXPECT_EQ(Line(9), "Shininess: 12.5000000");
+    EXPECT_EQ(ChooseTextLine(9, std::nullopt), "12.5000000");
+    EXPECT_EQ(MaterialData::shininess, 12.5f);
+    std::setlocale(LC_NUMERIC, before.c_str());
 }
 
 TEST_F(EventTest, TypeAndFlagsLinesStoreTheDialogsResult) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "EditorHarness.h"
@@ -249,6 +250,62 @@ TEST_F(SettingsFileTest, DefaultsSaveWithoutMeshAndWithoutParticleSection) {
     EXPECT_EQ(second.zoom, 5);
     EXPECT_EQ(second.background_color, first.background_color);
     EXPECT_EQ(second.ambient_light, first.ambient_light);
+}
+
+// Folder names that are not UTF-8 text or hold control characters come back
+// byte for byte, and the editor starts in them again.
+TEST_F(SettingsFileTest, WorkingFoldersOfAnyBytesRoundTrip) {
+    for (const std::string name : {"j\xe9r\xf4me", "tab\there\x01\x1f", "cr\rlf\n"}) {
+        SCOPED_TRACE(name);
+        const fs::path folder = folder_ / name / "media";
+        fs::create_directories(folder);
+        S::path = folder.generic_string() + "/";
+        S::mesh = "meshes/" + name + ".x";
+        const auto written = harness::CurrentSettings();
+        S::Save();
+        harness::ApplySettings(*saved_);
+        S::mesh = "";
+        Load();
+        EXPECT_EQ(S::path, written.path);
+        EXPECT_EQ(S::mesh, written.mesh);
+        EXPECT_EQ(platform::CurrentDir() + "/", written.path);
+        EXPECT_EQ(S::loadNotice, "");
+    }
+}
+
+// A settings file that cannot be read is moved aside before the defaults can
+// replace it, and the user is told; an earlier one kept aside stays.
+TEST_F(SettingsFileTest, UnreadableFileIsKeptAsideAndReported) {
+    const std::string typo = "<settings><common><path>/x/</path></commn></settings>";
+    const std::string garbage = std::string("\x89PNG\r\n\x1a\n\0\0", 10);
+    LoadText(typo);
+    EXPECT_FALSE(fs::exists(folder_ / "settings.xml"));
+    EXPECT_EQ(ReadFile(folder_ / "settings.xml.bad"), typo);
+    EXPECT_EQ(S::loadNotice,
+              "Settings could not be read and were kept as settings.xml.bad; the defaults are used");
+    EXPECT_EQ(S::path, MediaFolder());
+
+    LoadText(garbage);
+    EXPECT_EQ(ReadFile(folder_ / "settings.xml.bad"), typo);
+    EXPECT_EQ(ReadFile(folder_ / "settings.xml.bad-2"), garbage);
+    EXPECT_EQ(S::loadNotice, "Settings could not be read and were kept as settings.xml.bad-2; "
+                             "the defaults are used");
+
+    // A good file afterwards loads with nothing to tell.
+    S::Save();
+    Load();
+    EXPECT_EQ(S::loadNotice, "");
+    EXPECT_EQ(ReadFile(folder_ / "settings.xml.bad"), typo);
+}
+
+// A FIFO or a folder in the settings file's place is refused at once: the
+// editor starts with the defaults and says so, and leaves it where it is.
+TEST_F(SettingsFileTest, SpecialFilesAreRefusedAtOnce) {
+    ASSERT_EQ(mkfifo((folder_ / "settings.xml").c_str(), 0644), 0);
+    Load();
+    EXPECT_EQ(S::loadNotice, "Settings could not be read; the defaults are used");
+    EXPECT_TRUE(fs::is_fifo(folder_ / "settings.xml"));
+    EXPECT_EQ(S::path, MediaFolder());
 }
 
 TEST_F(SettingsFileTest, UnwritableFileIsPassedOver) {
