@@ -1,6 +1,7 @@
 #include "EngineBinding.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <array>
@@ -46,11 +47,21 @@ void Bind() {
         libraryLoaded = true;
     }
     if (!library) return;
+    // dlsym searches the library's dependencies too; a slot takes only an
+    // export that lies in the engine library's own object.
+    struct link_map* own = nullptr;
+    if (dlinfo(library, RTLD_DI_LINKMAP, &own) != 0) own = nullptr;
+    auto isOwn = [own](void* entry) {
+        Dl_info info;
+        struct link_map* map = nullptr;
+        return own && dladdr1(entry, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) &&
+               map == own;
+    };
     for (int i = 0; i < ExportCount; ++i) {
         SlotEntry& slot = slots[i];
         if (slot.bound) continue;
         void* entry = dlsym(library, kExportNames[i]);
-        slot.entry = entry ? entry : reinterpret_cast<void*>(&FailureStub);
+        slot.entry = entry && isOwn(entry) ? entry : reinterpret_cast<void*>(&FailureStub);
         slot.bound = true;
     }
 }

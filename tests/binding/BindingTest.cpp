@@ -33,6 +33,12 @@ public:
             {NQ_ELFRENAME, "--dollar-to-at", library, dir_ / "rovezezevo.zoz"});
         ASSERT_EQ(r.status, 0) << r.err;
     }
+    // A library of our own beside the engine, renamed as the engine is.
+    void InstallLibraryBuiltFrom(const std::string& library) {
+        RunResult r = RunProgram({NQ_ELFRENAME, "--dollar-to-at", library,
+                                  dir_ / fs::path(library).filename()});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
     RunResult Probe(std::vector<std::string> steps) const {
         steps.insert(steps.begin(), dir_ / "tools/nq_binding_probe");
         return RunProgram(steps, dir_ / "tools");
@@ -77,6 +83,19 @@ TEST(Binding, EndsTheProcessOnlyWhenAMissingOperationIsCalled) {
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.status == 255 ? kFatal : "");
     }
+}
+
+// dlsym also finds symbols in the libraries the engine depends on; a slot
+// takes only an export of the engine library itself, so an operation that
+// only a dependency exports ends the process like any missing one.
+TEST(Binding, TakesNoExportFromTheEnginesDependencies) {
+    Bundle bundle;
+    bundle.InstallEngineBuiltFrom(NQ_DEPENDENT_ENGINE);
+    bundle.InstallLibraryBuiltFrom(NQ_ENGINE_DEPENDENCY);
+    RunResult r = bundle.Probe({"color", "init"});
+    EXPECT_EQ(r.out, "color 255 254 253\n");
+    EXPECT_EQ(r.err, kFatal);
+    EXPECT_EQ(r.status, 255);
 }
 
 // Each shape of text wrapper against a stand-in engine whose results echo
