@@ -64,6 +64,12 @@ TEST_F(QtRequesters, OpenStartsInTheFolderWithTheFilterAndTakesOnlyExistingFiles
         folder = dialog->directory().absolutePath();
         native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
         // A name that is not there is refused with a warning; the dialog stays.
+        // The names are typed into the name field: selectFile leaves the field
+        // alone while it has the keyboard focus, which it may get back from the
+        // warning at any moment, and the second accept then warned about the
+        // first name again, with nobody left to answer.
+        auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(nameField, nullptr);
         bool warned = false;
         WhenModal(
             [&](QWidget* warning) {
@@ -71,10 +77,10 @@ TEST_F(QtRequesters, OpenStartsInTheFolderWithTheFilterAndTakesOnlyExistingFiles
                 Click(warning, QMessageBox::Ok);
             },
             dialog);
-        dialog->selectFile(QStringLiteral("missing.mat"));
+        nameField->setText(QStringLiteral("missing.mat"));
         static_cast<QDialog*>(dialog)->accept();
         refusedMissing = warned && dialog->isVisible();
-        dialog->selectFile(QStringLiteral("stone.mat"));
+        nameField->setText(QStringLiteral("stone.mat"));
         static_cast<QDialog*>(dialog)->accept();
     });
     std::string chosen =
