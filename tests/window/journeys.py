@@ -243,6 +243,31 @@ def missing_engine(ed):
     check(ed.settings() == settings, "settings.xml was changed")
 
 
+# -- unreadable settings, texture names (hardening) -----------------------------
+
+TYPO_SETTINGS = """<?xml version="1.0" encoding="UTF-8"?>
+<settings><common><zoom>9</zom></common></settings>"""
+
+
+@journey(settings=TYPO_SETTINGS)
+def unreadable_settings_kept_aside(ed):
+    # The status bar tells at start: a line far longer than "Ready".
+    status = ed.status_bar()
+    status.width = status.width * 3 // 4  # away from the size grip
+    bands = ed.shot(status).ink_bands("x", gap=12)
+    check(bands and bands[-1][1] - bands[0][0] > 250,
+          f"the status bar does not tell about the settings file: ink {bands}")
+    bad = ed.settings_path + ".bad"
+    check(os.path.isfile(bad), "settings.xml.bad was not kept")
+    with open(bad, encoding="utf-8") as f:
+        check(f.read() == TYPO_SETTINGS, "settings.xml.bad is not the file as it was")
+    end_with_no(ed)
+    written = ed.settings()
+    check("<zoom>5</zoom>" in written, "the new settings.xml does not hold the defaults")
+    with open(bad, encoding="utf-8") as f:
+        check(f.read() == TYPO_SETTINGS, "settings.xml.bad was changed at exit")
+
+
 def screenshot(path):
     """A picture of the window with a shipped material open, for the README."""
     ed = Editor("screenshot")
