@@ -55,6 +55,11 @@ void WriteFile(const std::string& file, const std::string& text) {
     std::ofstream(file) << text;
 }
 
+std::string ReadFile(const std::string& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // Chooses a summary-list line with the text dialog answered: typed replaces
 // the field (nullopt leaves it), close uses the close box.
 std::string ChooseTextLine(int index, std::optional<std::string> typed, bool close = false) {
@@ -241,6 +246,14 @@ TEST_F(EventTest, AFailedSaveIsReportedNotCalledSaved) {
     gui::SetStatusText(MainWindow::mainWindow, "before");
     Dispatch(gui::MenuAction, 0, MainWindow::CmdSaveMaterial); // to the same current file
     EXPECT_EQ(Status(), "Material could not be saved");
+
+    // A read-only material file is not replaced, also for root.
+    WriteFile(Temp("read-only.mat"), "kept");
+    fs::permissions(Temp("read-only.mat"), fs::perms::owner_read);
+    Requesters().files.push_back(Temp("read-only.mat"));
+    Dispatch(gui::MenuAction, 0, MainWindow::CmdSaveMaterialAs);
+    EXPECT_EQ(Status(), "Material could not be saved");
+    EXPECT_EQ(ReadFile(Temp("read-only.mat")), "kept");
 }
 
 TEST_F(EventTest, OpenLoadsExistingFilesAndReportsFailures) {
