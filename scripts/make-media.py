@@ -70,7 +70,7 @@ class Mesh:
         self.triangle(a, c, d)
 
 
-def make_sphere(radius=1.5, slices=32, stacks=16):
+def make_sphere(radius=1.5, slices=64, stacks=32):
     mesh = Mesh()
     for i in range(stacks + 1):
         phi = math.pi * i / stacks  # 0 at the top

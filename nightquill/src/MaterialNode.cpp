@@ -4,6 +4,7 @@
 #include "Ops.h"
 #include "Material.h"
 #include "MaterialShaders.h"
+#include "SphereMap.h"
 #include "Texture.h"
 
 namespace nq {
@@ -11,43 +12,102 @@ namespace {
 
 using namespace irr::video;
 
-// The Irrlicht type that draws a material type, given what the material and
-// the mesh offer. Types whose effect needs something absent fall back to a
-// type that still shows the rest of the material.
-E_MATERIAL_TYPE IrrlichtType(int type, bool hasLayer1, bool meshHasTangents) {
-    switch (type) {
+// How a material type draws with the current driver: the Irrlicht type and
+// what goes in the two texture layers.
+struct Drawing {
+    E_MATERIAL_TYPE type = EMT_SOLID;
+    ITexture* layers[2] = {nullptr, nullptr};
+};
+
+// A type of our own per-pixel lit shaders, or -1 where the driver runs none or
+// the material wants flat shading, which only the fixed pipeline gives.
+int LitType(const Material& m, LitKind kind) {
+    return (m.flags & kFlatShaded) ? -1 : LitMaterialType(kind);
+}
+
+// Types whose effect needs something absent fall back to a type that still
+// shows the rest of the material.
+Drawing DrawingOf(const Material& m, ITexture* layer0, ITexture* layer1, bool meshHasTangents) {
+    Drawing d;
+    d.layers[0] = layer0;
+    d.layers[1] = layer1;
+    // The lit shaders read layer 0 always: white stands in for an empty one.
+    const auto lit = [&](LitKind kind, E_MATERIAL_TYPE fallback) {
+        const int type = LitType(m, kind);
+        d.type = type >= 0 ? static_cast<E_MATERIAL_TYPE>(type) : fallback;
+        if (type >= 0 && !d.layers[0])
+            d.layers[0] = WhiteTexture();
+    };
+    switch (m.type) {
+    // The 2x and 4x modulation happens on the second layer, so plain white
+    // there still shows the brightening.
     case kModulate2X:
-        return EMT_LIGHTMAP_LIGHTING_M2;
     case kModulate4X:
-        return EMT_LIGHTMAP_LIGHTING_M4;
+        if (!d.layers[1])
+            d.layers[1] = WhiteTexture();
+        if (m.type == kModulate2X)
+            lit(LitKind::kModulate2X, EMT_LIGHTMAP_LIGHTING_M2);
+        else
+            lit(LitKind::kModulate4X, EMT_LIGHTMAP_LIGHTING_M4);
+        break;
     case kDetailMapped:
-        return EMT_DETAIL_MAP;
+        d.type = EMT_DETAIL_MAP;
+        break;
     case kAdd:
-        return EMT_TRANSPARENT_ADD_COLOR;
+        lit(LitKind::kGlow, EMT_TRANSPARENT_ADD_COLOR);
+        break;
     case kVertexAlpha:
-        return EMT_TRANSPARENT_VERTEX_ALPHA;
+        d.type = EMT_TRANSPARENT_VERTEX_ALPHA;
+        break;
     case kAlpha:
-        return EMT_TRANSPARENT_ALPHA_CHANNEL;
+        d.type = EMT_TRANSPARENT_ALPHA_CHANNEL;
+        break;
     // Irrlicht's masked type multiplies the texture's alpha by the vertex
     // alpha, which the unlit preview mesh has at one half: nothing would pass.
     // The alpha channel type takes the texture's alpha alone; its alpha test
     // at one half (see ToIrrlicht) cuts the same mask.
     case kMasked:
-        return EMT_TRANSPARENT_ALPHA_CHANNEL;
-    // With one texture only, that texture is the reflection.
+        d.type = EMT_TRANSPARENT_ALPHA_CHANNEL;
+        break;
+    // The reflection is layer 1, sphere-mapped (see SphereMap.h), over the
+    // lit colour map in layer 0. With one texture only, that texture is the
+    // reflection, over white.
     case kReflection:
-        return hasLayer1 ? EMT_REFLECTION_2_LAYER : EMT_SPHERE_MAP;
+        if (!layer1) {
+            d.layers[1] = layer0;
+            d.layers[0] = WhiteTexture();
+        }
+        if (!d.layers[1]) {
+            lit(LitKind::kPlain, EMT_SOLID);
+            break;
+        }
+        lit(LitKind::kReflection, EMT_LIGHTMAP_LIGHTING);
+        break;
     case kReflectionAlpha:
-        return EMT_TRANSPARENT_REFLECTION_2_LAYER;
-    // Without shaders or tangent vertices the colour map still shows.
+        d.type = EMT_TRANSPARENT_REFLECTION_2_LAYER;
+        break;
+    // Without shaders or tangent vertices the colour map still shows. The
+    // bump shaders read both layers.
     case kNormalMapped:
     case kParallaxMapped: {
-        const int bump = meshHasTangents ? BumpMaterialType(type == kParallaxMapped) : -1;
-        return bump >= 0 ? static_cast<E_MATERIAL_TYPE>(bump) : EMT_SOLID;
+        const int bump = meshHasTangents ? BumpMaterialType(m.type == kParallaxMapped) : -1;
+        if (bump < 0) {
+            d.layers[1] = nullptr;
+            lit(LitKind::kPlain, EMT_SOLID);
+            break;
+        }
+        d.type = static_cast<E_MATERIAL_TYPE>(bump);
+        if (!d.layers[0])
+            d.layers[0] = WhiteTexture();
+        if (!d.layers[1])
+            d.layers[1] = FlatNormalTexture();
+        break;
     }
     default:
-        return EMT_SOLID;
+        lit(LitKind::kPlain, EMT_SOLID);
+        break;
     }
+    return d;
 }
 
 // The vertex layout a material type draws with. On tangent vertices the
@@ -61,6 +121,7 @@ E_VERTEX_TYPE VertexLayout(int type) {
     case kModulate2X:
     case kModulate4X:
     case kDetailMapped:
+    case kReflection:
         return EVT_2TCOORDS;
     case kNormalMapped:
     case kParallaxMapped:
@@ -105,21 +166,13 @@ void UseVertexLayout(irr::scene::ISceneNode* node, E_VERTEX_TYPE layout) {
 
 void ToIrrlicht(const Material& m, ITexture* layer0, ITexture* layer1, bool meshHasTangents,
                 SMaterial& out) {
-    out.MaterialType = IrrlichtType(m.type, layer1 != nullptr, meshHasTangents);
+    const Drawing drawing = DrawingOf(m, layer0, layer1, meshHasTangents);
+    out.MaterialType = drawing.type;
     // Just under one half, so that an alpha of 128 of 255 is kept.
     constexpr float kMaskThreshold = 0.49f;
     out.MaterialTypeParam = m.type == kMasked ? kMaskThreshold : m.param;
-    // Empty layers that the type's drawing reads take neutral stand-ins: the
-    // 2x and 4x modulation happens on the second layer, so plain white there
-    // still shows the brightening; the bump shaders read both layers.
-    const bool modulates = m.type == kModulate2X || m.type == kModulate4X;
-    const bool bumps =
-        out.MaterialType != EMT_SOLID && (m.type == kNormalMapped || m.type == kParallaxMapped);
-    out.setTexture(0, layer0 ? layer0 : bumps ? WhiteTexture() : nullptr);
-    out.setTexture(1, layer1      ? layer1
-                      : modulates ? WhiteTexture()
-                      : bumps     ? FlatNormalTexture()
-                                  : nullptr);
+    out.setTexture(0, drawing.layers[0]);
+    out.setTexture(1, drawing.layers[1]);
 
     out.AmbientColor = SColor(static_cast<irr::u32>(m.ambient));
     // The colours' alpha is not the material's opacity: a new material's
@@ -160,8 +213,10 @@ int nq::nqNodeSetMaterial(nq_handle node, nq_handle material, int index) {
     if (last > count)
         return 0;
     // Only a call for all of the node's materials may change its mesh.
-    if (index == 0)
+    if (index == 0) {
         nq::UseVertexLayout(target, nq::VertexLayout(m->type));
+        nq::UseSphereMap(target, m->type == nq::kReflection);
+    }
     irr::video::ITexture* layer0 = nq::TextureForDriver(m->textures[0]);
     irr::video::ITexture* layer1 = nq::TextureForDriver(m->textures[1]);
     const bool tangents = nq::MeshHasLayout(nq::MeshOf(target), irr::video::EVT_TANGENTS);

@@ -15,4 +15,17 @@ namespace nq {
 // vertices.
 int BumpMaterialType(bool parallax);
 
+// Per-pixel lit drawing of the plain types, so that a highlight is round
+// whatever the mesh's tessellation. Layer 0 is the colour map (it must be
+// set; a white stand-in for none). The layered kinds multiply in layer 1,
+// read with the mesh's second texture coordinates (EVT_2TCOORDS vertices):
+// once for a reflection, twice or four times as bright for the modulating
+// types. The glow adds itself to what lies behind, brightest where the
+// surface faces the viewer and fading out towards the outline.
+enum class LitKind { kPlain, kReflection, kModulate2X, kModulate4X, kGlow };
+
+// The Irrlicht material type for the kind with the current driver; -1 when
+// the driver runs no GLSL.
+int LitMaterialType(LitKind kind);
+
 } // namespace nq
