@@ -1,5 +1,7 @@
 // How a material draws: its record turned into Irrlicht material settings, and
 // nqNodeSetMaterial, which puts those settings on a scene node.
+#include <algorithm>
+
 #include "Engine.h"
 #include "Ops.h"
 #include "Material.h"
@@ -17,7 +19,14 @@ using namespace irr::video;
 struct Drawing {
     E_MATERIAL_TYPE type = EMT_SOLID;
     ITexture* layers[2] = {nullptr, nullptr};
+    // How much brighter than the material's ambient and diffuse colours the
+    // surface is lit (a stand-in for a modulation the renderer lacks).
+    float brighten = 1.0f;
 };
+
+bool SoftwareRenderer() {
+    return DisplayDriverType() == irr::video::EDT_BURNINGSVIDEO;
+}
 
 // A type of our own per-pixel lit shaders, or -1 where the driver runs none or
 // the material wants flat shading, which only the fixed pipeline gives.
@@ -43,6 +52,14 @@ Drawing DrawingOf(const Material& m, ITexture* layer0, ITexture* layer1, bool me
     // there still shows the brightening.
     case kModulate2X:
     case kModulate4X:
+        // The software renderer's own 2x and 4x modulation brightens the
+        // light past white; without a second layer, brighter material
+        // colours give the same picture, clamped as the screen does.
+        if (!d.layers[1] && SoftwareRenderer()) {
+            d.brighten = m.type == kModulate2X ? 2.0f : 4.0f;
+            d.type = EMT_SOLID;
+            break;
+        }
         if (!d.layers[1])
             d.layers[1] = WhiteTexture();
         if (m.type == kModulate2X)
@@ -90,7 +107,9 @@ Drawing DrawingOf(const Material& m, ITexture* layer0, ITexture* layer1, bool me
     // bump shaders read both layers.
     case kNormalMapped:
     case kParallaxMapped: {
-        const int bump = meshHasTangents ? BumpMaterialType(m.type == kParallaxMapped) : -1;
+        int bump = meshHasTangents ? BumpMaterialType(m.type == kParallaxMapped) : -1;
+        if (bump < 0 && meshHasTangents && SoftwareRenderer())
+            bump = EMT_NORMAL_MAP_SOLID;
         if (bump < 0) {
             d.layers[1] = nullptr;
             lit(LitKind::kPlain, EMT_SOLID);
@@ -162,6 +181,13 @@ void UseVertexLayout(irr::scene::ISceneNode* node, E_VERTEX_TYPE layout) {
     copy->drop();
 }
 
+SColor Brighter(SColor c, float factor) {
+    const auto scale = [&](irr::u32 v) {
+        return static_cast<irr::u32>(std::min(255.0f, static_cast<float>(v) * factor + 0.5f));
+    };
+    return SColor(c.getAlpha(), scale(c.getRed()), scale(c.getGreen()), scale(c.getBlue()));
+}
+
 } // namespace
 
 void ToIrrlicht(const Material& m, ITexture* layer0, ITexture* layer1, bool meshHasTangents,
@@ -174,12 +200,13 @@ void ToIrrlicht(const Material& m, ITexture* layer0, ITexture* layer1, bool mesh
     out.setTexture(0, drawing.layers[0]);
     out.setTexture(1, drawing.layers[1]);
 
-    out.AmbientColor = SColor(static_cast<irr::u32>(m.ambient));
+    out.AmbientColor = Brighter(SColor(static_cast<irr::u32>(m.ambient)), drawing.brighten);
     // The colours' alpha is not the material's opacity: a new material's
     // colours have alpha 0 and picked ones 255, and lit, the diffuse alpha
     // becomes the surface's. Transparency comes from the texture or the
     // vertices, as the type says.
-    out.DiffuseColor = SColor(static_cast<irr::u32>(m.diffuse) | 0xFF000000u);
+    out.DiffuseColor =
+        Brighter(SColor(static_cast<irr::u32>(m.diffuse) | 0xFF000000u), drawing.brighten);
     out.EmissiveColor = SColor(static_cast<irr::u32>(m.emissive));
     out.SpecularColor = SColor(static_cast<irr::u32>(m.specular));
     out.Shininess = m.shininess;
@@ -193,7 +220,9 @@ void ToIrrlicht(const Material& m, ITexture* layer0, ITexture* layer1, bool mesh
     out.GouraudShading = !(m.flags & kFlatShaded);
     out.FogEnable = (m.flags & kFog) != 0;
     out.BackfaceCulling = !(m.flags & kNoCull);
-    out.Wireframe = (m.flags & kWireframe) != 0;
+    // The software renderer draws wireframe lines in black whatever the
+    // material: a textured surface shows its texture there instead.
+    out.Wireframe = (m.flags & kWireframe) && !(SoftwareRenderer() && drawing.layers[0]);
     out.ZBuffer = (m.flags & kNoZDepth) ? ECFN_NEVER : ECFN_LESSEQUAL;
     out.ZWriteEnable = !(m.flags & kNoZWrite);
     out.setFlag(EMF_ANISOTROPIC_FILTER, (m.flags & kAnisotropic) != 0);

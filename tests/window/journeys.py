@@ -4,18 +4,22 @@
     python3 journeys.py --list               names the journeys
     python3 journeys.py --screenshot FILE    writes a picture of the window (PNG)
                                              with a shipped material open
+    python3 journeys.py --sheet FILE         writes a labelled grid (PNG) of every
+                                             shipped material in both renderers
 
 Environment: NQ_DIST_DIR (the bundle), NQ_WM_CLOSE (the close-box helper) and
 NQ_FAILURE_DIR (where a failing journey leaves its screenshot).
 """
 
+import math
 import os
 import subprocess
 import sys
+import tempfile
 import traceback
 
 sys.dont_write_bytecode = True  # keep the source folder clean
-from harness import APP_TITLE, BACKGROUND, Editor, Rect, geometry, near, wait_until
+from harness import APP_TITLE, BACKGROUND, Editor, Image, Rect, geometry, near, wait_until
 
 UNTITLED = f"{APP_TITLE} - <untitled>"
 CUBE_SETTINGS = """<?xml version="1.0" encoding="UTF-8"?>
@@ -285,6 +289,163 @@ def screenshot(path):
         ed.cleanup()
 
 
+def renderer_settings(renderer):
+    """The first-run settings with the preview's renderer chosen."""
+    return f"""<?xml version="1.0" encoding="UTF-8"?>
+<settings><common><renderer>{renderer}</renderer></common>
+<ravivadiZo><mesh>meshes/sphere.x</mesh></ravivadiZo></settings>"""
+
+
+def open_material(ed, file):
+    """Opens a shipped material through Ctrl+O and waits until the preview
+    shows it standing still; the preview's picture."""
+    ed.key("ctrl+o")
+    answer_file_requester(ed, "Open material", file)
+    ed.wait_title(f"{APP_TITLE} - {os.path.join(ed.media, 'materials', file)}")
+    return ed.wait_steady(ed.preview())
+
+
+def centre_square(image, side):
+    """The side x side middle of an image, as a new image."""
+    x0, y0 = (image.width - side) // 2, (image.height - side) // 2
+    rows = [image.data[((y0 + y) * image.width + x0) * 3:((y0 + y) * image.width + x0 + side) * 3]
+            for y in range(side)]
+    return Image(Rect(0, 0, side, side), b"".join(rows))
+
+
+def pictures_of(ed, file):
+    """The middle square of the preview with a shipped material open."""
+    shot = open_material(ed, file)
+    return centre_square(shot, min(shot.width, shot.height))
+
+
+SHEET_RENDERERS = ("OpenGL", "Software")
+
+
+def sample_pictures(renderers=SHEET_RENDERERS, only=None):
+    """Every shipped material (or those named in only) on the sample sphere in
+    each renderer, as {(file, renderer): the middle square of the preview}."""
+    pictures = {}
+    for renderer in renderers:
+        ed = Editor(f"sheet-{renderer}", settings=renderer_settings(renderer))
+        try:
+            ed.start()
+            files = only or sorted(f for f in os.listdir(os.path.join(ed.media, "materials"))
+                                   if f.endswith(".mat"))
+            for file in files:
+                pictures[file, renderer] = pictures_of(ed, file)
+            end_with_no(ed)
+        finally:
+            ed.cleanup()
+    return pictures
+
+
+def sheet(path, tile=200):
+    """A labelled grid of every shipped material in both renderers (PNG): each
+    material's OpenGL picture beside its software one, three materials a row."""
+    pictures = sample_pictures()
+    with tempfile.TemporaryDirectory() as tmp:
+        args = ["montage", "-font", "DejaVu-Sans", "-pointsize", "12", "-background", "white"]
+        for i, ((file, renderer), image) in enumerate(sorted(
+                pictures.items(), key=lambda kv: (kv[0][0], SHEET_RENDERERS.index(kv[0][1])))):
+            ppm = os.path.join(tmp, f"{i:02}.ppm")
+            # The sphere with a margin of a fifth of its size around it.
+            side = min(image.width, int(2.4 * sphere_disc(image)[2]))
+            centre_square(image, side).save(ppm)
+            args += ["-label", f"{file} ({renderer})", ppm]
+        grid = os.path.join(tmp, "sheet.png")
+        args += ["-tile", f"{2 * 3}x", "-geometry", f"{tile}x{tile}+4+4", grid]
+        subprocess.run(args, check=True)
+        # A palette of 256 colours keeps the file small enough to commit.
+        subprocess.run(["convert", grid, "-colors", "256", f"PNG8:{path}"], check=True)
+
+
+# -- the sample materials look like what their names promise ----------------
+
+def sphere_disc(image):
+    """The sample sphere in a picture: centre x, centre y and radius."""
+    _, box = image.silhouette()
+    check(box is not None, "the preview shows nothing but its background")
+    return box.x + box.width / 2, box.y + box.height / 2, min(box.width, box.height) / 2
+
+
+def disc_pixels(image, disc, inner, outer):
+    """The pixels between inner and outer times the radius from the centre."""
+    cx, cy, r = disc
+    return [image.pixel(x, y)
+            for y in range(max(0, int(cy - r)), min(image.height, int(cy + r) + 1))
+            for x in range(max(0, int(cx - r)), min(image.width, int(cx + r) + 1))
+            if inner <= math.hypot(x + 0.5 - cx, y + 0.5 - cy) / r < outer]
+
+
+def brightness(pixels):
+    return sum(map(sum, pixels)) / (3 * len(pixels))
+
+
+def darkest_patch(image, disc, cells=8):
+    """How dark the darkest small square of the sphere's middle is against the
+    middle as a whole (1: no darker than the rest)."""
+    cx, cy, r = disc
+    side = max(2, int(r / cells))
+    means = []
+    for y in range(int(cy - r / 2), int(cy + r / 2) - side + 1, side):
+        for x in range(int(cx - r / 2), int(cx + r / 2) - side + 1, side):
+            if math.hypot(x + side / 2 - cx, y + side / 2 - cy) < r / 2:
+                means.append(brightness([image.pixel(i, j) for j in range(y, y + side)
+                                         for i in range(x, x + side)]))
+    return min(means) / (sum(means) / len(means))
+
+
+def check_sample_pictures(ed, renderer):
+    pictures = {file: pictures_of(ed, file) for file in
+                ("chrome_stone.mat", "ember_glow.mat", "glazed_tiles.mat", "wire_grid.mat")}
+
+    # The reflection: a smooth mirrored sky over the stone, with no dark patch
+    # in the middle where the reflection's coordinates went wrong.
+    chrome = pictures["chrome_stone.mat"]
+    patch = darkest_patch(chrome, sphere_disc(chrome))
+    check(patch > 0.77, f"chrome_stone: a dark patch in the middle ({patch:.2f} of its brightness)")
+
+    # The additive glow is brighter than the background behind it; with
+    # shaders it is orange, not beige, and fades out towards its outline.
+    glow = pictures["ember_glow.mat"]
+    disc = sphere_disc(glow)
+    middle = disc_pixels(glow, disc, 0, 0.2)
+    check(brightness(middle) > sum(BACKGROUND) / 3 + 20, f"ember_glow: not brighter than "
+          f"the background: {brightness(middle):.0f}")
+    if renderer == "OpenGL":
+        r, g, b = (sum(p[k] for p in middle) / len(middle) for k in range(3))
+        check(r - g >= 30 and g > b, f"ember_glow: a beige middle {(r, g, b)}, not an orange glow")
+        rim = brightness(disc_pixels(glow, disc, 0.8, 0.95))
+        check(rim < brightness(middle) - 10, "ember_glow: does not fade towards its outline")
+
+    # Glazed tiles (modulate 2x): the blue tiles stay blue, not washed out to
+    # bright cyan.
+    tiles = pictures["glazed_tiles.mat"]
+    inside = disc_pixels(tiles, sphere_disc(tiles), 0, 0.95)
+    cyan = sum(1 for p in inside if p[1] > 235 and p[2] > 235 and p[0] < 200) / len(inside)
+    check(cyan < 0.05, f"glazed_tiles: {cyan:.0%} of the sphere is washed-out cyan")
+
+    # The wire grid shows its yellow grid lines, not black lines only.
+    grid = pictures["wire_grid.mat"]
+    inside = disc_pixels(grid, sphere_disc(grid), 0, 0.95)
+    yellow = sum(1 for p in inside if p[0] > 150 and p[1] > 120 and p[2] < 120) / len(inside)
+    check(yellow > 0.03, f"wire_grid: drawn without its texture ({yellow:.1%} yellow)")
+
+
+@journey(settings=renderer_settings("OpenGL"))
+def sample_pictures_opengl(ed):
+    check_sample_pictures(ed, "OpenGL")
+    end_with_no(ed)
+
+
+@journey(settings=renderer_settings("Software"))
+def sample_pictures_software(ed):
+    check_sample_pictures(ed, "Software")
+    end_with_no(ed)
+
+
+
 def main(argv):
     if argv[1:] == ["--list"]:
         print("\n".join(JOURNEYS))
@@ -292,8 +453,11 @@ def main(argv):
     if len(argv) == 3 and argv[1] == "--screenshot":
         screenshot(argv[2])
         return 0
+    if len(argv) == 3 and argv[1] == "--sheet":
+        sheet(argv[2])
+        return 0
     if len(argv) != 2 or argv[1] not in JOURNEYS:
-        print(f"usage: {argv[0]} JOURNEY|--list|--screenshot FILE; journeys: "
+        print(f"usage: {argv[0]} JOURNEY|--list|--screenshot FILE|--sheet FILE; journeys: "
               f"{', '.join(JOURNEYS)}", file=sys.stderr)
         return 2
     body, options = JOURNEYS[argv[1]]
