@@ -19,8 +19,9 @@ using namespace irr::video;
 struct Drawing {
     E_MATERIAL_TYPE type = EMT_SOLID;
     ITexture* layers[2] = {nullptr, nullptr};
-    // How much brighter than the material's ambient and diffuse colours the
-    // surface is lit (a stand-in for a modulation the renderer lacks).
+    // How much brighter than the material's emissive, ambient and diffuse
+    // colours the surface is lit (a stand-in for a modulation the renderer
+    // lacks).
     float brighten = 1.0f;
 };
 
@@ -207,7 +208,7 @@ void ToIrrlicht(const Material& m, ITexture* layer0, ITexture* layer1, bool mesh
     // vertices, as the type says.
     out.DiffuseColor =
         Brighter(SColor(static_cast<irr::u32>(m.diffuse) | 0xFF000000u), drawing.brighten);
-    out.EmissiveColor = SColor(static_cast<irr::u32>(m.emissive));
+    out.EmissiveColor = Brighter(SColor(static_cast<irr::u32>(m.emissive)), drawing.brighten);
     out.SpecularColor = SColor(static_cast<irr::u32>(m.specular));
     out.Shininess = m.shininess;
     // Lighting takes the material's own colours. The vertex alpha types take
