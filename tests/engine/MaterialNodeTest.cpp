@@ -1,5 +1,6 @@
 // Materials on a mesh node, as a person sees them: a lit, textured sphere
 // drawn into a real (virtual) X window.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <vector>
@@ -62,6 +63,8 @@ struct Settings {
     bool textured = true;
     nq_color ambient = Argb(255, 255, 255, 255);
     nq_color diffuse = Argb(255, 255, 255, 255);
+    nq_color specular = Argb(255, 0, 0, 0);
+    float shininess = 0.0f;
 };
 
 class MaterialNodeTest : public nqtest::EngineTest {
@@ -114,7 +117,8 @@ class MaterialNodeTest : public nqtest::EngineTest {
         nqMaterialSetAmbient(m, s.ambient);
         nqMaterialSetDiffuse(m, s.diffuse);
         nqMaterialSetEmissive(m, Argb(255, 0, 0, 0));
-        nqMaterialSetSpecular(m, Argb(255, 0, 0, 0));
+        nqMaterialSetSpecular(m, s.specular);
+        nqMaterialSetShininess(m, s.shininess);
         ASSERT_EQ(nqNodeSetMaterial(node, m, 0), 1);
         nqMaterialFree(m);
         nqTextureFree(t0);
@@ -177,6 +181,48 @@ TEST_F(MaterialNodeTest, LitMeshShowsTheMaterialColours) {
     const Rgb lit = Centre();
     EXPECT_GT(lit.r, 120) << lit;
     EXPECT_GT(lit.g, 120) << lit;
+}
+
+// Light worked out per pixel: on this coarse sphere a shiny material's
+// highlight is still a round spot, not the polygon that light worked out at
+// the triangles' corners makes of it.
+TEST_F(MaterialNodeTest, HighlightIsRoundOnACoarseMesh) {
+    Settings shiny;
+    shiny.textured = false;
+    shiny.ambient = Argb(255, 0, 0, 0);
+    shiny.diffuse = Argb(255, 90, 90, 90);
+    shiny.specular = Argb(255, 255, 255, 255);
+    shiny.shininess = 40.0f;
+    Apply(shiny);
+    Picture();
+    // The sphere's square on the screen, pixel by pixel.
+    const int left = kWidth / 4, top = kHeight / 8, width = kWidth / 2, height = kHeight * 3 / 4;
+    std::vector<int> sums(width * height);
+    int peak = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Rgb p = window->Pixel(left + x, top + y);
+            sums[y * width + x] = p.r + p.g + p.b;
+            peak = std::max(peak, sums[y * width + x]);
+        }
+    // The spot: every pixel within 20 per channel of the brightest.
+    std::vector<std::pair<int, int>> spot;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (sums[y * width + x] >= peak - 60)
+                spot.emplace_back(x, y);
+    ASSERT_GE(spot.size(), 12u) << "no highlight; peak " << peak;
+    double cx = 0, cy = 0;
+    for (auto [x, y] : spot)
+        cx += x, cy += y;
+    cx /= spot.size();
+    cy /= spot.size();
+    double reach = 0;
+    for (auto [x, y] : spot)
+        reach = std::max(reach, std::hypot(x - cx, y - cy));
+    reach += 0.5;
+    const double roundness = spot.size() / (std::acos(-1.0) * reach * reach);
+    EXPECT_GT(roundness, 0.8) << spot.size() << " pixels within " << reach;
 }
 
 TEST_F(MaterialNodeTest, EachTypeAndFlagChangesThePicture) {
