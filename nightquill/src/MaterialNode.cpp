@@ -91,19 +91,25 @@ Drawing DrawingOf(const Material& m, ITexture* layer0, ITexture* layer1, bool me
     // lit colour map in layer 0. With one texture only, that texture is the
     // reflection, over white.
     case kReflection:
+    case kReflectionAlpha: {
         if (!layer1) {
             d.layers[1] = layer0;
             d.layers[0] = WhiteTexture();
         }
+        const bool alpha = m.type == kReflectionAlpha;
         if (!d.layers[1]) {
-            lit(LitKind::kPlain, EMT_SOLID);
+            if (alpha)
+                d.type = EMT_TRANSPARENT_VERTEX_ALPHA;
+            else
+                lit(LitKind::kPlain, EMT_SOLID);
             break;
         }
-        lit(LitKind::kReflection, EMT_LIGHTMAP_LIGHTING);
+        // The software renderer draws even its own transparent reflection
+        // opaque (and with texture coordinates that go wrong): the opaque
+        // one with ours is the nearest it shows.
+        lit(alpha ? LitKind::kReflectionAlpha : LitKind::kReflection, EMT_LIGHTMAP_LIGHTING);
         break;
-    case kReflectionAlpha:
-        d.type = EMT_TRANSPARENT_REFLECTION_2_LAYER;
-        break;
+    }
     // Without shaders or tangent vertices the colour map still shows. The
     // bump shaders read both layers.
     case kNormalMapped:
@@ -142,6 +148,7 @@ E_VERTEX_TYPE VertexLayout(int type) {
     case kModulate4X:
     case kDetailMapped:
     case kReflection:
+    case kReflectionAlpha:
         return EVT_2TCOORDS;
     case kNormalMapped:
     case kParallaxMapped:
@@ -222,8 +229,9 @@ void ToIrrlicht(const Material& m, ITexture* layer0, ITexture* layer1, bool mesh
     out.FogEnable = (m.flags & kFog) != 0;
     out.BackfaceCulling = !(m.flags & kNoCull);
     // The software renderer draws wireframe lines in black whatever the
-    // material: a textured surface shows its texture there instead.
-    out.Wireframe = (m.flags & kWireframe) && !(SoftwareRenderer() && drawing.layers[0]);
+    // material: a material with a texture shows it on a solid surface there
+    // instead.
+    out.Wireframe = (m.flags & kWireframe) && !(SoftwareRenderer() && (layer0 || layer1));
     out.ZBuffer = (m.flags & kNoZDepth) ? ECFN_NEVER : ECFN_LESSEQUAL;
     out.ZWriteEnable = !(m.flags & kNoZWrite);
     out.setFlag(EMF_ANISOTROPIC_FILTER, (m.flags & kAnisotropic) != 0);
@@ -245,7 +253,7 @@ int nq::nqNodeSetMaterial(nq_handle node, nq_handle material, int index) {
     // Only a call for all of the node's materials may change its mesh.
     if (index == 0) {
         nq::UseVertexLayout(target, nq::VertexLayout(m->type));
-        nq::UseSphereMap(target, m->type == nq::kReflection);
+        nq::UseSphereMap(target, m->type == nq::kReflection || m->type == nq::kReflectionAlpha);
     }
     irr::video::ITexture* layer0 = nq::TextureForDriver(m->textures[0]);
     irr::video::ITexture* layer1 = nq::TextureForDriver(m->textures[1]);

@@ -113,6 +113,7 @@ uniform float layer1Scale;
 uniform float lighting;
 uniform float glow;
 uniform float fog;
+uniform float vertexAlpha;
 varying vec3 normal;
 varying vec3 position;
 void main() {
@@ -131,12 +132,15 @@ void main() {
         float specular = 0.0;
         if (gl_FrontMaterial.shininess > 0.0 && diffuse > 0.0)
             specular = pow(max(dot(n, normalize(l + eye)), 0.0), gl_FrontMaterial.shininess);
+        vec3 diffuseColour = vertexAlpha > 0.0
+                                 ? gl_Color.rgb * gl_LightSource[0].diffuse.rgb
+                                 : gl_FrontLightProduct[0].diffuse.rgb;
         vec3 lit = gl_FrontLightModelProduct.sceneColor.rgb + gl_FrontLightProduct[0].ambient.rgb +
-                   gl_FrontLightProduct[0].diffuse.rgb * diffuse;
+                   diffuseColour * diffuse;
         if (glow == 0.0)
             lit = min(lit, 1.0);
         colour = vec4(lit * base.rgb + gl_FrontLightProduct[0].specular.rgb * specular,
-                      base.a * gl_FrontMaterial.diffuse.a);
+                      base.a * (vertexAlpha > 0.0 ? gl_Color.a : gl_FrontMaterial.diffuse.a));
     }
     if (glow > 0.0) {
         // Light too bright for the screen keeps its hue, as a glowing ember
@@ -157,7 +161,9 @@ void main() {
 
 class LitConstants : public IShaderConstantSetCallBack {
   public:
-    LitConstants(float layer1Scale, bool glow) : layer1Scale_(layer1Scale), glow_(glow ? 1.0f : 0.0f) {}
+    LitConstants(float layer1Scale, bool glow, bool vertexAlpha)
+        : layer1Scale_(layer1Scale), glow_(glow ? 1.0f : 0.0f),
+          vertexAlpha_(vertexAlpha ? 1.0f : 0.0f) {}
     void OnSetMaterial(const SMaterial& material) override {
         lighting_ = material.Lighting ? 1.0f : 0.0f;
         fog_ = material.FogEnable ? 1.0f : 0.0f;
@@ -170,22 +176,24 @@ class LitConstants : public IShaderConstantSetCallBack {
         services->setPixelShaderConstant("lighting", &lighting_, 1);
         services->setPixelShaderConstant("glow", &glow_, 1);
         services->setPixelShaderConstant("fog", &fog_, 1);
+        services->setPixelShaderConstant("vertexAlpha", &vertexAlpha_, 1);
     }
 
   private:
     float layer1Scale_;
     float glow_;
+    float vertexAlpha_;
     float lighting_ = 1.0f;
     float fog_ = 0.0f;
 };
 
-constexpr int kLitKinds = 5;
+constexpr int kLitKinds = 6;
 
 // The types registered with the current driver.
 struct Registered {
     IVideoDriver* driver = nullptr;
     int types[2] = {-1, -1}; // normal, parallax
-    int lit[kLitKinds] = {-1, -1, -1, -1, -1};
+    int lit[kLitKinds] = {-1, -1, -1, -1, -1, -1};
 };
 
 Registered registered;
@@ -213,6 +221,7 @@ int RegisterLit(IVideoDriver* driver, LitKind kind) {
     float scale = 0.0f;
     switch (kind) {
     case LitKind::kReflection:
+    case LitKind::kReflectionAlpha:
         scale = 1.0f;
         break;
     case LitKind::kModulate2X:
@@ -225,10 +234,11 @@ int RegisterLit(IVideoDriver* driver, LitKind kind) {
         break;
     }
     const bool glow = kind == LitKind::kGlow;
-    auto* constants = new LitConstants(scale, glow);
+    const bool vertexAlpha = kind == LitKind::kReflectionAlpha;
+    auto* constants = new LitConstants(scale, glow, vertexAlpha);
     const int type = gpu->addHighLevelShaderMaterial(
         kLitVertexShader, "main", EVST_VS_1_1, kLitPixelShader, "main", EPST_PS_1_1, constants,
-        glow ? EMT_TRANSPARENT_ADD_COLOR : EMT_SOLID);
+        glow ? EMT_TRANSPARENT_ADD_COLOR : vertexAlpha ? EMT_TRANSPARENT_VERTEX_ALPHA : EMT_SOLID);
     constants->drop(); // the driver holds it
     return type;
 }

@@ -20,9 +20,11 @@ int BumpMaterialType(bool parallax);
 // set; a white stand-in for none). The layered kinds multiply in layer 1,
 // read with the mesh's second texture coordinates (EVT_2TCOORDS vertices):
 // once for a reflection, twice or four times as bright for the modulating
-// types. The glow adds itself to what lies behind, brightest where the
-// surface faces the viewer and fading out towards the outline.
-enum class LitKind { kPlain, kReflection, kModulate2X, kModulate4X, kGlow };
+// types. The transparent reflection takes its opacity and diffuse colour
+// from the vertex colours. The glow adds itself to what lies behind,
+// brightest where the surface faces the viewer and fading out towards the
+// outline.
+enum class LitKind { kPlain, kReflection, kModulate2X, kModulate4X, kGlow, kReflectionAlpha };
 
 // The Irrlicht material type for the kind with the current driver; -1 when
 // the driver runs no GLSL.
