@@ -106,8 +106,12 @@ Drawing DrawingOf(const Material& m, ITexture* layer0, ITexture* layer1, bool me
         }
         // The software renderer draws even its own transparent reflection
         // opaque (and with texture coordinates that go wrong): the opaque
-        // one with ours is the nearest it shows.
-        lit(alpha ? LitKind::kReflectionAlpha : LitKind::kReflection, EMT_LIGHTMAP_LIGHTING);
+        // one with ours is the nearest it shows. OpenGL's fixed pipeline
+        // (for flat shading) keeps the transparency with its own mapping.
+        const E_MATERIAL_TYPE fixed = alpha && !SoftwareRenderer()
+                                          ? EMT_TRANSPARENT_REFLECTION_2_LAYER
+                                          : EMT_LIGHTMAP_LIGHTING;
+        lit(alpha ? LitKind::kReflectionAlpha : LitKind::kReflection, fixed);
         break;
     }
     // Without shaders or tangent vertices the colour map still shows. The
