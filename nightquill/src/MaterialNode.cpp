@@ -7,6 +7,7 @@
 #include "Material.h"
 #include "MaterialShaders.h"
 #include "SphereMap.h"
+#include "VertexGlow.h"
 #include "Texture.h"
 
 namespace nq {
@@ -33,6 +34,27 @@ bool SoftwareRenderer() {
 // the material wants flat shading, which only the fixed pipeline gives.
 int LitType(const Material& m, LitKind kind) {
     return (m.flags & kFlatShaded) ? -1 : LitMaterialType(kind);
+}
+
+// In the software renderer an untextured additive material glows by its
+// vertex colours (see VertexGlow.h).
+bool GlowsByVertices(const Material& m, ITexture* layer0) {
+    return m.type == kAdd && !layer0 && SoftwareRenderer();
+}
+
+// The glow's colour: the material's light where the light falls straight on
+// it, dimmed as a whole (keeping its hue) where a channel would pass white.
+SColorf GlowColour(const Material& m) {
+    const SColorf ambient = Scene() ? Scene()->getAmbientLight() : SColorf(0, 0, 0);
+    const SColorf e(SColor(static_cast<irr::u32>(m.emissive)));
+    const SColorf a(SColor(static_cast<irr::u32>(m.ambient)));
+    const SColorf d(SColor(static_cast<irr::u32>(m.diffuse)));
+    SColorf c(e.r + a.r * ambient.r + d.r, e.g + a.g * ambient.g + d.g,
+              e.b + a.b * ambient.b + d.b);
+    const float brightest = std::max({c.r, c.g, c.b});
+    if (brightest > 1.0f)
+        c = SColorf(c.r / brightest, c.g / brightest, c.b / brightest);
+    return c;
 }
 
 // Types whose effect needs something absent fall back to a type that still
@@ -73,6 +95,8 @@ Drawing DrawingOf(const Material& m, ITexture* layer0, ITexture* layer1, bool me
         break;
     case kAdd:
         lit(LitKind::kGlow, EMT_TRANSPARENT_ADD_COLOR);
+        if (GlowsByVertices(m, layer0))
+            d.type = EMT_SOLID;
         break;
     case kVertexAlpha:
         d.type = EMT_TRANSPARENT_VERTEX_ALPHA;
@@ -228,7 +252,8 @@ void ToIrrlicht(const Material& m, ITexture* layer0, ITexture* layer1, bool mesh
     const bool vertexAlpha = m.type == kVertexAlpha || m.type == kReflectionAlpha;
     out.ColorMaterial = vertexAlpha ? ECM_DIFFUSE : ECM_NONE;
 
-    out.Lighting = !(m.flags & kFullbright);
+    // A glow in the vertex colours is drawn as they are.
+    out.Lighting = !(m.flags & kFullbright) && !GlowsByVertices(m, layer0);
     out.GouraudShading = !(m.flags & kFlatShaded);
     out.FogEnable = (m.flags & kFog) != 0;
     out.BackfaceCulling = !(m.flags & kNoCull);
@@ -255,15 +280,23 @@ int nq::nqNodeSetMaterial(nq_handle node, nq_handle material, int index) {
     if (last > count)
         return 0;
     // Only a call for all of the node's materials may change its mesh.
+    irr::video::ITexture* layer0 = nq::TextureForDriver(m->textures[0]);
+    irr::video::ITexture* layer1 = nq::TextureForDriver(m->textures[1]);
+    const bool glows = nq::GlowsByVertices(*m, layer0);
     if (index == 0) {
+        // The mesh's own colours come back before it may be copied.
+        if (!glows)
+            nq::UseVertexGlow(target, nullptr);
         nq::UseVertexLayout(target, nq::VertexLayout(m->type));
         nq::UseSphereMap(target, m->type == nq::kReflection || m->type == nq::kReflectionAlpha);
     }
-    irr::video::ITexture* layer0 = nq::TextureForDriver(m->textures[0]);
-    irr::video::ITexture* layer1 = nq::TextureForDriver(m->textures[1]);
     const bool tangents = nq::MeshHasLayout(nq::MeshOf(target), irr::video::EVT_TANGENTS);
     for (irr::u32 i = first; i < last; ++i)
         nq::ToIrrlicht(*m, layer0, layer1, tangents, target->getMaterial(i));
+    if (index == 0 && glows) {
+        const irr::video::SColorf glow = nq::GlowColour(*m);
+        nq::UseVertexGlow(target, &glow);
+    }
     nq::HoldTextures(node, index, layer0, layer1);
     return 1;
 }

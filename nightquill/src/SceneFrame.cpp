@@ -3,6 +3,7 @@
 #include "Engine.h"
 #include "Ops.h"
 #include "Nodes.h"
+#include "VertexGlow.h"
 
 int nq::nqSceneAmbient(nq_color color) {
     auto* scene = nq::Scene();
@@ -33,6 +34,7 @@ int nq::nqSceneBegin(int flags, nq_color background) {
         return 0;
     device->getTimer()->tick();
     const irr::video::SColor colour(static_cast<irr::u32>(background));
+    nq::NoteBackground(colour);
     auto* driver = device->getVideoDriver();
     // Materials with the fog flag fade towards the background with distance:
     // at a few units away a mesh is visibly veiled, far away it is gone.

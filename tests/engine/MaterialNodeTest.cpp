@@ -297,6 +297,24 @@ TEST_P(MaterialRendererTest, EveryTypeAndFlagDrawsTheMesh) {
     }
 }
 
+// The software renderer's glow lives in the mesh's vertex colours; the next
+// material finds the colours the mesh had (white, alpha one half) again: an
+// unlit material shows them.
+TEST_P(MaterialRendererTest, VertexColoursComeBackAfterAGlow) {
+    Settings unlit;
+    unlit.flags = 1;
+    Apply(unlit);
+    const std::vector<Rgb> before = Picture();
+    Settings glow;
+    glow.type = 5;
+    glow.textured = false;
+    glow.diffuse = Argb(255, 255, 120, 40);
+    Apply(glow);
+    EXPECT_GT(Differences(before, Picture()), static_cast<int>(before.size()) / 20);
+    Apply(unlit);
+    EXPECT_EQ(Differences(before, Picture()), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, MaterialRendererTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Software" : "OpenGL"; });
 

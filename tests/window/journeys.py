@@ -406,18 +406,17 @@ def check_sample_pictures(ed, renderer):
     patch = darkest_patch(chrome, sphere_disc(chrome))
     check(patch > 0.77, f"chrome_stone: a dark patch in the middle ({patch:.2f} of its brightness)")
 
-    # The additive glow is brighter than the background behind it; with
-    # shaders it is orange, not beige, and fades out towards its outline.
+    # The additive glow is brighter than the background behind it, orange,
+    # not beige, and fades out towards its outline.
     glow = pictures["ember_glow.mat"]
     disc = sphere_disc(glow)
     middle = disc_pixels(glow, disc, 0, 0.2)
     check(brightness(middle) > sum(BACKGROUND) / 3 + 20, f"ember_glow: not brighter than "
           f"the background: {brightness(middle):.0f}")
-    if renderer == "OpenGL":
-        r, g, b = (sum(p[k] for p in middle) / len(middle) for k in range(3))
-        check(r - g >= 30 and g > b, f"ember_glow: a beige middle {(r, g, b)}, not an orange glow")
-        rim = brightness(disc_pixels(glow, disc, 0.8, 0.95))
-        check(rim < brightness(middle) - 10, "ember_glow: does not fade towards its outline")
+    r, g, b = (sum(p[k] for p in middle) / len(middle) for k in range(3))
+    check(r - g >= 30 and g > b, f"ember_glow: a beige middle {(r, g, b)}, not an orange glow")
+    rim = brightness(disc_pixels(glow, disc, 0.8, 0.95))
+    check(rim < brightness(middle) - 10, "ember_glow: does not fade towards its outline")
 
     # Glazed tiles (modulate 2x): the blue tiles stay blue, not washed out to
     # bright cyan.
