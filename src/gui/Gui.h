@@ -216,6 +216,11 @@ int SelectedGadgetItem(Gadget gadget);
 void SetGadgetText(Gadget gadget, const std::string& text);
 std::string GadgetText(Gadget gadget);
 
+// Whether a label's, button's or check box's text, or every item of a combo
+// box, shows in full in the gadget's present size and font (other gadgets:
+// true). For tests of fixed dialog layouts.
+bool GadgetTextFits(Gadget gadget);
+
 // Position and size in the parent's client area (top-level windows: the frame's
 // position and size on the desktop, as the toolkit records them).
 int GadgetX(Gadget gadget);
@@ -236,7 +241,8 @@ void SetGadgetLayout(Gadget gadget, int left, int right, int top, int bottom);
 void ShowGadget(Gadget gadget);
 void HideGadget(Gadget gadget);
 bool GadgetHidden(Gadget gadget);
-// Brings a window to the front or gives a gadget the keyboard focus.
+// Brings a window to the front or gives a gadget the keyboard focus (a text
+// field then has its whole text selected, so typing replaces it).
 void ActivateGadget(Gadget gadget);
 // Destroys the gadget with all its children (a window with its menus too).
 void FreeGadget(Gadget gadget);

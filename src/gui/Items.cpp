@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QListWidget>
 #include <QTabBar>
 
@@ -42,6 +43,15 @@ class ListBox : public QListWidget {
     }
 
   protected:
+    // Qt makes the first line current when the list gets the focus, and draws
+    // it tinted as if selected; here a line is current only once chosen, so
+    // no line looks selected while none is.
+    void focusInEvent(QFocusEvent* event) override {
+        const bool hadCurrent = currentIndex().isValid();
+        QListWidget::focusInEvent(event);
+        if (!hadCurrent && selectedIndexes().isEmpty() && currentIndex().isValid())
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             if (currentRow() >= 0)
@@ -134,6 +144,8 @@ void ClearGadgetItems(Gadget gadget) {
             combo->clear();
         } else if (auto* list = qobject_cast<QListWidget*>(r->outer.data())) {
             list->clear();
+            // The new lines are read from their start.
+            list->horizontalScrollBar()->setValue(0);
         } else if (QTabBar* bar = TabBarOf(*r)) {
             while (bar->count() > 0)
                 bar->removeTab(bar->count() - 1);

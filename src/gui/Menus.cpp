@@ -9,7 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include <set>
+#include <map>
 
 namespace gui {
 namespace detail {
@@ -136,12 +136,21 @@ void ShowLabel(Record& item) {
     item.action->setText(label);
 }
 
+// A checked item shows its mark; an unchecked one shows no indicator at all,
+// whether or not it was ever checked, so its look never depends on history.
 void ShowCheck(Record& item) {
     if (!item.action || item.menu)
         return;
-    if (item.checked)
-        item.action->setCheckable(true);
+    item.action->setCheckable(item.checked);
     item.action->setChecked(item.checked);
+}
+
+// A menu title on the bar opens with Alt and its first letter ("File" with
+// Alt+F); the title shows as given, with no "&" of its own.
+QString BarText(const std::string& text) {
+    QString label = ToQt(text);
+    label.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return label.isEmpty() ? label : QLatin1Char('&') + label;
 }
 
 // The QMenu that takes the children of a menu gadget, made on first use; the
@@ -156,6 +165,11 @@ QMenu* SubMenu(Record& parent, QWidget* window) {
     return parent.menu;
 }
 
+// Turns a registered key press into MenuAction once per physical press. The
+// X server repeats a held key as release + press pairs that share one
+// timestamp (or, with detectable auto-repeat, as presses alone), and Qt flags
+// only some of those presses as repeats; so a press of a key that fired a hot
+// key counts as a repeat until that key's real release.
 class HotKeyFilter : public QObject {
   public:
     using QObject::QObject;
@@ -164,16 +178,46 @@ class HotKeyFilter : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyPress)
             return OnPress(static_cast<QKeyEvent*>(event));
-        if (event->type() == QEvent::KeyRelease) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            // The release of a key that fired a hot key is swallowed as well.
-            if (!key->isAutoRepeat() && swallowed_.erase(key->key()))
-                return true;
-        }
+        if (event->type() == QEvent::KeyRelease)
+            return OnRelease(static_cast<QKeyEvent*>(event));
         return QObject::eventFilter(watched, event);
     }
 
   private:
+    // A key that fired a hot key, from its press to its real release.
+    struct Held {
+        bool down = true;
+        unsigned long lastPress = 0;   // timestamp of its last press or repeat
+        unsigned long releasedAt = 0;  // timestamp of its last release, while up
+    };
+
+    // Repeats follow each other well within this; a press later than this
+    // after the last one is a new press whose release went to another client.
+    static constexpr unsigned long kRepeatGapMs = 1000;
+
+    static int KeyId(const QKeyEvent* key) {
+        return key->nativeScanCode() != 0 ? static_cast<int>(key->nativeScanCode())
+                                          : -key->key();
+    }
+
+    // Whether a press of a key that fired a hot key is the server repeating it.
+    bool IsRepeat(const QKeyEvent* key) {
+        if (key->isAutoRepeat())
+            return true;
+        auto it = held_.find(KeyId(key));
+        if (it == held_.end())
+            return false;
+        const unsigned long time = key->timestamp();
+        Held& held = it->second;
+        // Synthetic events carry no time: only their flag tells.
+        if (time == 0)
+            return false;
+        if (held.down)
+            return time - held.lastPress <= kRepeatGapMs;
+        // The release was the first half of a repeat pair.
+        return time == held.releasedAt;
+    }
+
     bool OnPress(QKeyEvent* key) {
         // Modal Qt dialogs (requesters) and open menus keep their keys.
         if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
@@ -188,15 +232,43 @@ class HotKeyFilter : public QObject {
             Record* item = Find(handle);
             if (!item || item->keyCode != code || item->modifiers != modifiers)
                 continue;
-            swallowed_.insert(key->key());
-            if (!key->isAutoRepeat())
+            const bool repeat = IsRepeat(key);
+            Held& held = held_[KeyId(key)];
+            held.down = true;
+            held.lastPress = key->timestamp();
+            if (!repeat)
                 Raise(MenuAction, handle, item->tag);
             return true;
         }
+        if (code == kKeyF10 && modifiers == 0)
+            return OpenMenuBar();
         return false;
     }
 
-    std::set<int> swallowed_;
+    // The release of a key that fired a hot key is swallowed as well.
+    bool OnRelease(QKeyEvent* key) {
+        auto it = held_.find(KeyId(key));
+        if (it == held_.end() || !it->second.down)
+            return false;
+        if (!key->isAutoRepeat()) {
+            it->second.down = false;
+            it->second.releasedAt = key->timestamp();
+        }
+        return true;
+    }
+
+    // F10 opens the first menu of the active window's menu bar.
+    static bool OpenMenuBar() {
+        QWidget* active = QApplication::activeWindow();
+        Record* window = active ? Find(active->property("nqGadget").toInt()) : nullptr;
+        if (!window || !window->menuBar || window->menuBar->actions().isEmpty())
+            return false;
+        window->menuBar->setActiveAction(window->menuBar->actions().first());
+        return true;
+    }
+
+    static constexpr int kKeyF10 = 121;
+    std::map<int, Held> held_;
 };
 
 } // namespace
@@ -241,7 +313,7 @@ Gadget CreateMenu(const std::string& text, int tag, Gadget parent, int keyCode, 
     item.modifiers = modifiers & 7;
     if (p->handle == window->menuRoot) {
         // A menu on the bar.
-        item.menu = window->menuBar->addMenu(ToQt(text));
+        item.menu = window->menuBar->addMenu(BarText(text));
         item.action = item.menu->menuAction();
     } else if (QMenu* menu = SubMenu(*p, window->outer)) {
         if (text.empty()) {
@@ -322,7 +394,7 @@ namespace detail {
 void SetMenuText(Record& item, const std::string& text) {
     item.text = text;
     if (item.menu && item.action)
-        item.action->setText(ToQt(text));
+        item.action->setText(BarText(text));
     else
         ShowLabel(item);
 }

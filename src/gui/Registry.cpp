@@ -3,6 +3,7 @@
 #include "Registry.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTabBar>
 
@@ -361,6 +362,10 @@ void ActivateGadget(Gadget gadget) {
     if (r->kind == GadgetKind::Panel && r->client)
         target = r->client;
     target->setFocus(Qt::OtherFocusReason);
+    // A text field given the focus starts with its whole text selected, as
+    // when the user tabs into it: typing replaces the text.
+    if (auto* field = qobject_cast<QLineEdit*>(target))
+        field->selectAll();
 }
 
 void FreeGadget(Gadget gadget) {

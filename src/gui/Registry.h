@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAction>
+#include <QFont>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -93,6 +94,10 @@ void AdoptWidget(Record& record, QWidget* outer, QWidget* client, const QRect& r
 
 // Raises an event of the toolkit's own through EmitEvent.
 void Raise(int id, Gadget source, int data = 0, int x = 0, int y = 0);
+
+// The font of dialogs (windows owned by another window), chosen so that
+// their captions fit the fixed pixel sizes the dialogs give them.
+QFont DialogFont();
 
 // Fixed heights of the window frame's parts, measured once at start-up.
 int MenuBarHeight();

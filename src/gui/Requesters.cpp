@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QStringList>
+#include <QTreeView>
 
 namespace gui {
 
@@ -35,6 +37,19 @@ QString DefaultSuffix(const std::string& filter) {
     const QString group = detail::ToQt(filter).section(QLatin1Char(';'), 0, 0);
     const int colon = group.indexOf(QLatin1Char(':'));
     return colon < 0 ? QString() : group.mid(colon + 1).section(QLatin1Char(','), 0, 0).trimmed();
+}
+
+// The file list's columns take the width their contents need (size, type,
+// date in full); the name column has the rest.
+void FitFileColumns(QFileDialog& dialog) {
+    auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!tree)
+        return;
+    QHeaderView* header = tree->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 }
 
 QWidget* DialogParent() {
@@ -75,6 +90,7 @@ class QtRequesters : public Requesters {
             dialog.setDirectory(folder);
         if (!name.isEmpty())
             dialog.selectFile(name);
+        FitFileColumns(dialog);
         if (dialog.exec() != QDialog::Accepted)
             return {};
         const QStringList chosen = dialog.selectedFiles();
@@ -128,7 +144,7 @@ class QtRequesters : public Requesters {
     int Proceed(const std::string& text, bool serious) override {
         if (!Initialised())
             return -1;
-        QMessageBox box(serious ? QMessageBox::Warning : QMessageBox::Question, Caption(),
+        QMessageBox box(serious ? QMessageBox::Warning : QMessageBox::Information, Caption(),
                         detail::ToQt(text),
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, DialogParent());
         box.setObjectName(QStringLiteral("ProceedBox"));

@@ -3,10 +3,15 @@
 #include "Registry.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace gui {
 
@@ -65,6 +70,43 @@ std::string GadgetText(Gadget gadget) {
     if (auto* combo = qobject_cast<QComboBox*>(w))
         return ToStd(combo->currentText());
     return {};
+}
+
+bool GadgetTextFits(Gadget gadget) {
+    Record* r = Find(gadget);
+    if (!r || !r->outer)
+        return true;
+    QWidget* w = r->outer;
+    w->ensurePolished();
+    const QFontMetrics metrics(w->font());
+    auto fits = [&](const QString& text, const QRect& room) {
+        return metrics.horizontalAdvance(text) <= room.width() && metrics.height() <= room.height();
+    };
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        const int margin = label->margin();
+        return fits(label->text(), label->contentsRect().adjusted(margin, margin, -margin, -margin));
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const bool box = qobject_cast<QCheckBox*>(button) != nullptr;
+        const auto element = box ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents;
+        return fits(button->text(), button->style()->subElementRect(element, &option, button));
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        const QRect room = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                          QStyle::SC_ComboBoxEditField, combo);
+        for (int i = 0; i < combo->count(); ++i)
+            if (!fits(combo->itemText(i), room))
+                return false;
+        return true;
+    }
+    return true;
 }
 
 } // namespace gui

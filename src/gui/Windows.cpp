@@ -72,15 +72,36 @@ class WindowWidget : public QWidget {
             event->accept();
             return;
         }
+        // Escape in a dialog (a window owned by another) without a
+        // cancel-style button is its close box.
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && Owned()) {
+            Raise(WindowClose, handle_);
+            event->accept();
+            return;
+        }
         QWidget::keyPressEvent(event);
     }
 
   private:
+    bool Owned() const {
+        Record* r = Find(handle_);
+        return r && KindOf(r->parent) == GadgetKind::Window;
+    }
+
     static constexpr int kButtonCancel = 5;
     Gadget handle_;
 };
 
 } // namespace
+
+QFont DialogFont() {
+    // Dialogs place their gadgets at fixed pixel positions, with captions as
+    // narrow as 45 pixels ("Materials:"); a condensed face at a fixed pixel
+    // size holds every caption whatever the screen's resolution.
+    QFont font(QStringLiteral("DejaVu Sans Condensed"));
+    font.setPixelSize(10);
+    return font;
+}
 
 int MenuBarHeight() {
     return gMenuBarHeight;
@@ -124,6 +145,8 @@ void BuildWindow(Record& record, const std::string& title, int x, int y, int wid
     }
     auto* window = new WindowWidget(record.handle, ownerWidget, flags);
     window->setObjectName(QStringLiteral("Window%1").arg(record.handle));
+    if (ownerWidget)
+        window->setFont(DialogFont());
     window->setWindowTitle(ToQt(title));
     window->setProperty("nqGadget", record.handle);
     record.outer = window;

@@ -27,6 +27,10 @@ constexpr float kPitchMin = -80.0f;
 constexpr float kPitchMax = 80.0f;
 constexpr int kSceneBeginFlags = 3;
 
+// Whether the last step orbited: the step that finds orbit mode newly on
+// starts from where the pointer is.
+bool orbiting = false;
+
 // While orbiting, the pointer is pulled back to the panel's centre at every
 // step, so the user can keep moving the mouse one way and the camera keeps
 // turning: one degree per pixel.
@@ -91,8 +95,16 @@ int Update() {
         nqDisplayResize(gui::ClientWidth(MainWindow::previewPanel),
                         gui::ClientHeight(MainWindow::previewPanel));
     }
-    if (MainWindow::orbitMode != 0)
+    if (MainWindow::orbitMode != 0) {
+        // Measured against the pointer's own position, the first step turns
+        // nothing; it only pulls the pointer to the centre.
+        if (!orbiting) {
+            lastMouseX = nqMouseX();
+            lastMouseY = nqMouseY();
+        }
         Orbit();
+    }
+    orbiting = MainWindow::orbitMode != 0;
     // The camera always faces the origin from zoom units away, whatever its rotation.
     nqNodePosition(camera, 0.0f, 0.0f, 0.0f);
     nqNodeMove(camera, 0.0f, 0.0f, -static_cast<float>(EditorSettings::zoom));

@@ -16,7 +16,7 @@ gui::Gadget CreateToolDialog(const std::string& title, int clientWidth, int clie
 gui::Gadget CreateOkButton(gui::Gadget window) {
     return gui::CreateButton("Ok", gui::ClientWidth(window) - kOkRight,
                              gui::ClientHeight(window) - kOkBottom, kOkWidth, kOkHeight, window,
-                             gui::ButtonPush);
+                             gui::ButtonOk);
 }
 
 bool Run(gui::Gadget window, gui::Gadget okButton, bool previewTicks,

@@ -23,7 +23,8 @@ inline constexpr int kOkBottom = 23;
 
 // Creates a tool dialog owned by the main window and centred on it.
 gui::Gadget CreateToolDialog(const std::string& title, int clientWidth, int clientHeight);
-// The plain "Ok" push button at the bottom right of a tool dialog.
+// The "Ok" button at the bottom right of a tool dialog, with the OK-button
+// style, so that Enter in the dialog presses it as in the text dialog.
 gui::Gadget CreateOkButton(gui::Gadget window);
 
 // Takes events one at a time, waiting for each, until a GadgetAction from

@@ -2,6 +2,8 @@
 // their modal loops.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Dialogs.h"
 #include "EditorHarness.h"
 #include "EditorSettings.h"
@@ -253,6 +255,40 @@ TEST_F(DialogTest, TimerTicksDrawInTheMaterialDialogsOnlyAndOtherEventsAreLost) 
         for (const gui::Event& event : gui::PeekQueue())
             EXPECT_NE(event.id, gui::AppTerminate);
         EXPECT_EQ(EditorSettings::view_toolbar, saved.view_toolbar);
+    }
+}
+
+// Every caption, button text and list item of every dialog shows in full at
+// the dialog's fixed positions and sizes, on every page of the options.
+TEST_F(DialogTest, EveryTextOfEveryDialogShowsInFull) {
+    auto expectAllFit = [](gui::Gadget window) {
+        int checked = 0;
+        for (gui::GadgetKind kind :
+             {gui::GadgetKind::Label, gui::GadgetKind::Button, gui::GadgetKind::ComboBox}) {
+            for (gui::Gadget gadget : FindAll(window, kind)) {
+                ++checked;
+                EXPECT_TRUE(gui::GadgetTextFits(gadget))
+                    << gui::GadgetText(gadget) << " at " << gui::GadgetWidth(gadget) << "x"
+                    << gui::GadgetHeight(gadget);
+            }
+        }
+        EXPECT_GT(checked, 1);
+    };
+    struct Dialog {
+        const char* title;
+        std::function<void()> open;
+    } dialogs[] = {
+        {kTypeTitle, [] { RequestMaterialType(); }},
+        {kFlagsTitle, [] { RequestMaterialFlags(); }},
+        {kTextTitle, [] { RequestText("Shininess:", "0.00000000", MainWindow::mainWindow); }},
+        {"Options:", [] { ShowOptions(RavivadiZoPage); }},
+    };
+    for (const Dialog& d : dialogs) {
+        SCOPED_TRACE(d.title);
+        UserScript user({WhenOpen(d.title, expectAllFit), CloseBox(d.title)});
+        d.open();
+        EXPECT_TRUE(user.Finished());
+        EXPECT_FALSE(user.Stuck());
     }
 }
 

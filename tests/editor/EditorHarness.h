@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -74,5 +75,11 @@ public:
 // Takes and handles queued events as the main loop does (EditorApp::Update)
 // until the queue is empty; returns how many passes ran.
 int RunQueued();
+
+// Lets the toolkit and the editor take what the window system sends (as
+// ProcessPending and RunQueued) until condition holds or timeoutMs have
+// passed; returns whether it holds. For what the X server does in its own
+// time, such as resizing a shown window.
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
 
 } // namespace harness

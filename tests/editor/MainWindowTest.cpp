@@ -33,13 +33,15 @@ void ExpectLayout(int w, int h, int t) {
     EXPECT_EQ(Shape(MW::summaryList), (Rect{w - 246, t + 24, 244, h - t - 24}));
 }
 
-// Resizes the main window's client area and lets the toolkit and the editor
-// take the resulting events.
+// Resizes the main window's client area and waits until the X server has
+// done it, the toolkit has laid out the gadgets and the editor has taken the
+// resulting events.
 void ResizeClient(int width, int height) {
     gui::Gadget w = MW::mainWindow;
     gui::SetGadgetShape(w, gui::GadgetX(w), gui::GadgetY(w), width, height);
-    gui::ProcessPending();
-    harness::RunQueued();
+    ASSERT_TRUE(harness::WaitFor([&] {
+        return gui::ClientWidth(w) == width && gui::ClientHeight(w) == height;
+    })) << "client area " << gui::ClientWidth(w) << "x" << gui::ClientHeight(w);
 }
 
 struct MenuLine {

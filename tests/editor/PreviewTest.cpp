@@ -193,7 +193,20 @@ TEST_F(PreviewTest, OrbitTurnsTheCameraWithinThePitchLimits) {
         {"yaw keeps counting past 360", 0, 350, 20, 0, 0, 0, 370},
         {"yaw below zero", 10, 5, -30, 4, 0, 6, -25},
     };
+    // The step that switches orbiting on measures the pointer against its own
+    // position, whatever an earlier orbit left behind: it turns nothing and
+    // only pulls the pointer to the centre.
+    nqNodeRotate(MaterialView::camera, 10.0f, 20.0f, 0.0f);
+    nqMousePosition(3, 5);
+    MaterialView::lastMouseX = 200;
+    MaterialView::lastMouseY = 100;
     MainWindow::orbitMode = 1;
+    MaterialView::Update();
+    EXPECT_FLOAT_EQ(nqNodePitch(MaterialView::camera), 10.0f);
+    EXPECT_FLOAT_EQ(nqNodeYaw(MaterialView::camera), 20.0f);
+    EXPECT_EQ(MaterialView::lastMouseX, gui::ClientWidth(MainWindow::previewPanel) / 2);
+    EXPECT_EQ(MaterialView::lastMouseY, gui::ClientHeight(MainWindow::previewPanel) / 2);
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         nqNodeRotate(MaterialView::camera, c.pitch, c.yaw, 0.0f);
@@ -237,9 +250,9 @@ TEST_F(PreviewTest, DisplayFollowsThePanelWhenTheWindowIsResized) {
     for (const auto& [w, h] : {std::pair{900, 700}, std::pair{width, height}}) {
         SCOPED_TRACE(w);
         gui::SetGadgetShape(window, x, y, w, h);
-        for (int i = 0; i < 5; ++i)
-            gui::ProcessPending();
-        harness::RunQueued();
+        ASSERT_TRUE(harness::WaitFor([&] {
+            return gui::ClientWidth(window) == w && gui::ClientHeight(window) == h;
+        }));
         const probe::Image image = Show();
         ASSERT_EQ(image.width, gui::ClientWidth(MainWindow::previewPanel));
         // The sphere stays round and in the middle of the panel's new size.

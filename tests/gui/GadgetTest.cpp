@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QToolBar>
 #include <QWheelEvent>
@@ -230,6 +232,72 @@ TEST_F(Gadgets, EnterInADialogClicksItsOkButton) {
     FreeGadget(owner);
     EXPECT_FALSE(GadgetExists(dialog));
     EXPECT_FALSE(GadgetExists(ok));
+}
+
+TEST_F(Gadgets, EscapeClosesADialogAndItsFieldStartsWithItsTextSelected) {
+    Gadget owner = CreateWindow("owner", 0, 0, 300, 200, Desktop(), 1 | 32);
+    Gadget dialog = CreateWindow("Material Type:", 100, 100, 300, 86, owner, 1 | 16 | 32);
+    Gadget field = CreateTextField(4, 28, 292, 24, dialog);
+    SetGadgetText(field, "0.00000000");
+    ActivateGadget(field);
+    auto* edit = qobject_cast<QLineEdit*>(Outer(field));
+    EXPECT_EQ(edit->selectedText().toStdString(), "0.00000000");
+    QTest::qWait(20);
+    FlushEvents();
+
+    // In a window of its own Escape is nobody's close box.
+    QTest::keyClick(Outer(owner), Qt::Key_Escape);
+    EXPECT_TRUE(Queued(WindowClose).empty());
+    // In a dialog it is, wherever the focus is; the window stays until freed.
+    QTest::keyClick(edit, Qt::Key_Escape);
+    ASSERT_EQ(Queued(WindowClose).size(), 1u);
+    EXPECT_EQ(Queued(WindowClose)[0].source, dialog);
+    EXPECT_TRUE(GadgetExists(dialog));
+}
+
+// The dialog font holds the narrowest captions of the fixed dialog layouts;
+// the application's own font would cut them.
+TEST_F(Gadgets, DialogCaptionsShowInFullAtTheirFixedSizes) {
+    Gadget owner = CreateWindow("owner", 0, 0, 400, 200, Desktop(), 1 | 32);
+    Gadget dialog = CreateWindow("Options:", 0, 0, 400, 150, owner, 1 | 16 | 32);
+    for (Gadget parent : {owner, dialog}) {
+        const bool inDialog = parent == dialog;
+        SCOPED_TRACE(inDialog ? "dialog" : "main window");
+        Gadget label = CreateLabel("Materials:", 4, 28, 45, 20, parent);
+        Gadget box = CreateButton("Invert mouse", 4, 78, 100, 20, parent, ButtonCheckBox);
+        Gadget combo = CreateComboBox(4, 4, 146, 20, parent);
+        AddGadgetItem(combo, "Parallax Mapped");
+        EXPECT_EQ(GadgetTextFits(label), inDialog);
+        EXPECT_TRUE(GadgetTextFits(box));
+        EXPECT_TRUE(GadgetTextFits(combo));
+    }
+    Gadget narrow = CreateButton("Invert mouse", 4, 100, 40, 20, dialog, ButtonCheckBox);
+    EXPECT_FALSE(GadgetTextFits(narrow));
+}
+
+TEST_F(Gadgets, ListBoxShowsNoCurrentLineUntilOneIsChosenAndRefillsFromTheLeft) {
+    Gadget window = CreateWindow("list", 0, 0, 200, 200, Desktop(), 1 | 32);
+    Gadget list = CreateListBox(0, 0, 200, 200, window);
+    const std::string wide = "Texture 0: " + std::string(120, 'w') + ".png";
+    for (const std::string& line : {std::string("Name: "), wide})
+        AddGadgetItem(list, line);
+    auto* widget = qobject_cast<QListWidget*>(Outer(list));
+    Outer(window)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Outer(window)));
+    widget->setFocus();
+    QTest::qWait(20);
+    // Qt would make the first line current on focus, drawn as if selected.
+    EXPECT_TRUE(widget->hasFocus());
+    EXPECT_FALSE(widget->currentIndex().isValid());
+
+    QScrollBar* bar = widget->horizontalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }));
+    bar->setValue(bar->maximum());
+    ClearGadgetItems(list);
+    for (const std::string& line : {std::string("Name: "), wide})
+        AddGadgetItem(list, line);
+    QTest::qWait(20);
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(Gadgets, ActivePanelsReportTheMouseEvenOnceTheEngineOwnsThem) {

@@ -76,6 +76,8 @@ TEST_F(Menus, ItemsShowTheirHotKeysAfterATab) {
 }
 
 TEST_F(Menus, ChoosingAnItemRaisesItsTagAndLeavesTheCheckMarkToTheProgram) {
+    // Unchecked, an item shows no indicator, before and after a check mark.
+    EXPECT_FALSE(ActionOf(invert)->isCheckable());
     CheckMenu(invert);
     EXPECT_TRUE(MenuChecked(invert));
     EXPECT_TRUE(ActionOf(invert)->isChecked());
@@ -84,6 +86,7 @@ TEST_F(Menus, ChoosingAnItemRaisesItsTagAndLeavesTheCheckMarkToTheProgram) {
     UncheckMenu(invert);
     UpdateWindowMenu(window);
     EXPECT_FALSE(ActionOf(invert)->isChecked());
+    EXPECT_FALSE(ActionOf(invert)->isCheckable());
     ActionOf(exitItem)->trigger();
     ASSERT_EQ(PeekQueue().size(), 2u);
     EXPECT_EQ(PeekQueue()[1].source, exitItem);
@@ -122,6 +125,77 @@ TEST_F(Menus, HotKeysFireWithExactlyTheirModifiersAndAreSwallowed) {
     window = other;
     EXPECT_FALSE(GadgetExists(newItem));
     QTest::keyClick(detail::Find(other)->outer.data(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(QueuedTags().empty());
+}
+
+// Ctrl+I as the X server delivers it, with its timestamp; flagged says
+// whether Qt marked the press as an auto-repeat.
+struct KeyStep {
+    QEvent::Type type;
+    unsigned long time;
+    bool flagged = false;
+};
+
+TEST_F(Menus, AHeldHotKeyRunsItsCommandOncePerPhysicalPress) {
+    QWidget* target = qobject_cast<QListWidget*>(detail::Find(list)->outer.data());
+    constexpr auto P = QEvent::KeyPress;
+    constexpr auto R = QEvent::KeyRelease;
+    struct Case {
+        const char* what;
+        std::vector<KeyStep> steps;
+        std::size_t commands;
+    } cases[] = {
+        {"repeats as release + press pairs, mostly unflagged",
+         {{P, 1000}, {R, 1660}, {P, 1660}, {R, 1700}, {P, 1700, true}, {R, 1740}, {P, 1740},
+          {R, 2000}},
+         1},
+        {"detectable repeats: presses alone", {{P, 3000}, {P, 3660}, {P, 3700}, {R, 3800}}, 1},
+        {"two presses", {{P, 5000}, {R, 5100}, {P, 5200}, {R, 5300}}, 2},
+        // The release went elsewhere: a press long after is a new one.
+        {"a lost release", {{P, 7000}, {P, 9000}, {R, 9100}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FlushEvents();
+        for (const KeyStep& step : c.steps) {
+            QKeyEvent key(step.type, Qt::Key_I, Qt::ControlModifier, 31, 0, 0, QString(),
+                          step.flagged);
+            key.setTimestamp(step.time);
+            QApplication::sendEvent(target, &key);
+        }
+        EXPECT_EQ(QueuedTags(), std::vector<int>(c.commands, 202));
+    }
+}
+
+TEST_F(Menus, AltWithTheFirstLetterOrF10OpenTheMenus) {
+    QWidget* top = detail::Find(window)->outer;
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+    const std::vector<Gadget> menus = MenuChildren(WindowMenu(window));
+    EXPECT_EQ(GadgetText(menus[0]), "File"); // shown as given
+    EXPECT_EQ(ActionOf(menus[0])->text().toStdString(), "&File");
+
+    auto* listWidget = detail::Find(list)->outer.data();
+    listWidget->setFocus();
+    struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        Gadget opens;
+    } cases[] = {{Qt::Key_E, Qt::AltModifier, menus[1]},
+                 {Qt::Key_H, Qt::AltModifier, menus[2]},
+                 {Qt::Key_F10, Qt::NoModifier, menus[0]}};
+    for (const auto& c : cases) {
+        QTest::keyClick(listWidget, c.key, c.modifiers);
+        QMenu* open = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return open != nullptr;
+        })) << GadgetText(c.opens);
+        EXPECT_EQ(open, detail::Find(c.opens)->menu.data()) << GadgetText(c.opens);
+        if (open)
+            open->close();
+        QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; });
+    }
     EXPECT_TRUE(QueuedTags().empty());
 }
 

@@ -8,10 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest/QTest>
 
 #include <functional>
@@ -138,6 +140,34 @@ TEST_F(QtRequesters, SaveCompletesATypedNameBeforeAskingAboutReplacing) {
     EXPECT_EQ(chosen, Path("stone.mat"));
 }
 
+TEST_F(QtRequesters, TheFileListShowsEveryColumnInFull) {
+    std::vector<std::string> cut;
+    int rows = 0;
+    WhenModal([&](QWidget* w) {
+        auto* tree = w->findChild<QTreeView*>(QStringLiteral("treeView"));
+        EXPECT_NE(tree, nullptr);
+        if (!tree)
+            return static_cast<QDialog*>(w)->reject();
+        QAbstractItemModel* model = tree->model();
+        QTest::qWaitFor([&] { return model->rowCount(tree->rootIndex()) > 0; });
+        rows = model->rowCount(tree->rootIndex());
+        QTest::qWait(50); // the columns take their widths from what is shown
+        const QFontMetrics metrics(tree->font());
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < model->columnCount(tree->rootIndex()); ++column) {
+                const QModelIndex index = model->index(row, column, tree->rootIndex());
+                const QString text = index.data().toString();
+                if (metrics.horizontalAdvance(text) >= tree->header()->sectionSize(column))
+                    cut.push_back(text.toStdString());
+            }
+        }
+        static_cast<QDialog*>(w)->reject();
+    });
+    gui::RequestFile("Open material", "Material Files:mat", false, Path("") + "/");
+    EXPECT_EQ(rows, 1); // stone.mat
+    EXPECT_TRUE(cut.empty()) << cut.front();
+}
+
 TEST_F(QtRequesters, MessageBoxesCarryTheAppTitleAndAnswerYesNoCancel) {
     struct Case {
         QMessageBox::StandardButton button;
@@ -145,14 +175,17 @@ TEST_F(QtRequesters, MessageBoxesCarryTheAppTitleAndAnswerYesNoCancel) {
     } cases[] = {{QMessageBox::Yes, 1}, {QMessageBox::No, 0}, {QMessageBox::Cancel, -1}};
     for (const Case& c : cases) {
         QString caption, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
         WhenModal([&](QWidget* box) {
             caption = box->windowTitle();
             text = static_cast<QMessageBox*>(box)->text();
+            icon = static_cast<QMessageBox*>(box)->icon();
             Click(box, c.button);
         });
         EXPECT_EQ(gui::Proceed("Save before exit?"), c.answer);
         EXPECT_EQ(caption.toStdString(), "Nightquill Material Editor");
         EXPECT_EQ(text.toStdString(), "Save before exit?");
+        EXPECT_EQ(icon, QMessageBox::Information); // not serious: the information style
     }
     WhenModal([](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
     EXPECT_EQ(gui::Proceed("Save before exit?"), -1);

@@ -16,10 +16,12 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 import traceback
 
 sys.dont_write_bytecode = True  # keep the source folder clean
-from harness import APP_TITLE, BACKGROUND, Editor, Image, Rect, geometry, near, wait_until
+from harness import (APP_TITLE, BACKGROUND, Editor, Image, Rect, geometry, near, run,
+                     wait_until)
 
 UNTITLED = f"{APP_TITLE} - <untitled>"
 CUBE_SETTINGS = """<?xml version="1.0" encoding="UTF-8"?>
@@ -270,6 +272,106 @@ def unreadable_settings_kept_aside(ed):
     check("<zoom>5</zoom>" in written, "the new settings.xml does not hold the defaults")
     with open(bad, encoding="utf-8") as f:
         check(f.read() == TYPO_SETTINGS, "settings.xml.bad was changed at exit")
+
+
+# -- keys, dialogs and the first orbit step ------------------------------------
+
+def status_extent(ed):
+    """Where the status bar's text ends (its left half, away from the size grip)."""
+    status = ed.status_bar()
+    status.width //= 2
+    bands = ed.shot(status).ink_bands("x")
+    return bands[-1][1] if bands else 0
+
+
+@journey()
+def held_hot_key(ed):
+    # Held down, Ctrl+I repeats on the X server; Invert Mouse must run once.
+    ready = status_extent(ed)
+    ed.focus()
+    run("xdotool", "keydown", "ctrl+i")
+    try:
+        inverted = wait_until(lambda: (lambda e: e if e != ready else None)(status_extent(ed)),
+                              "the status text of Invert Mouse")
+        seen = set()
+        end = time.monotonic() + 2.0  # well past the repeat delay
+        while time.monotonic() < end:
+            seen.add(status_extent(ed))
+    finally:
+        run("xdotool", "keyup", "ctrl+i")
+    check(seen == {inverted}, f"the status text changed while the key was held: {sorted(seen)}")
+    end_with_no(ed)
+    check("<invert_mouse>true</invert_mouse>" in ed.settings(),
+          f"Invert Mouse did not run exactly once:\n{ed.settings()}")
+
+
+@journey()
+def dialog_keys(ed):
+    # Enter presses Ok: Down picks the second type, Enter keeps it.
+    choose_summary_line(ed, 1)
+    dialog = ed.dialog("Material Type:")
+    ed.key("Down", "Return", window=dialog)
+    ed.wait_closed(dialog)
+
+    # Escape closes a dialog as its close box does: the toggled flag is dropped.
+    choose_summary_line(ed, 2)
+    dialog = ed.dialog("Material Flags:")
+    ed.key("space", "Escape", window=dialog)
+    ed.wait_closed(dialog)
+    ed.menu(1, 0, 2)  # Edit > Options...
+    dialog = ed.dialog("Options:")
+    ed.key("Escape", window=dialog)
+    ed.wait_closed(dialog)
+
+    # The text dialog starts with its whole text selected: "7" replaces
+    # 0.00000000. Escape cancels it.
+    choose_summary_line(ed, 9)
+    dialog = ed.dialog(APP_TITLE)
+    ed.type("7", dialog)
+    ed.key("Return", window=dialog)
+    ed.wait_closed(dialog)
+    choose_summary_line(ed, 0)
+    dialog = ed.dialog(APP_TITLE)
+    ed.type("renamed", dialog)
+    ed.key("Escape", window=dialog)
+    ed.wait_closed(dialog)
+
+    saved = os.path.join(ed.media, "materials", "keys.mat")
+    ed.key("ctrl+s")
+    answer_file_requester(ed, "Save material", "keys")
+    ed.wait_title(f"{APP_TITLE} - {saved}")
+    with open(saved, encoding="utf-8") as f:
+        text = f.read()
+    for part in ("<type>2</type>", "<flags>0</flags>", "<shininess>7</shininess>"):
+        check(part in text, f"{part} not in the saved material:\n{text}")
+    check("renamed" not in text, f"Escape did not cancel the name:\n{text}")
+    end_with_no(ed)
+
+
+def pointer():
+    out = run("xdotool", "getmouselocation")
+    values = dict(field.split(":") for field in out.split())
+    return int(values["x"]), int(values["y"])
+
+
+@journey(settings=CUBE_SETTINGS)
+def first_orbit_step(ed):
+    # Switching orbiting on away from the centre turns nothing: the pointer
+    # is only pulled to the centre. Twice, since the first time and later
+    # times measured from different places.
+    preview = ed.preview()
+    still = ed.wait_steady(preview)
+    cx, cy = preview.centre
+    corners = ((preview.x + preview.width - 20, preview.y + 20),
+               (preview.x + 20, preview.y + preview.height - 20))
+    for x, y in corners:
+        ed.click(x, y, button=3)  # orbiting on
+        wait_until(lambda: all(abs(a - b) <= 1 for a, b in zip(pointer(), (cx, cy))),
+                   "the pointer to be pulled to the preview's centre")
+        now = ed.wait_steady(preview)
+        check(now.differing(still) < 50, f"switching orbiting on at {(x, y)} turned the view")
+        ed.click(cx, cy, button=3)  # orbiting off
+    end_with_no(ed)
 
 
 def screenshot(path):
