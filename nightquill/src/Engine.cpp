@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "Display.h"
+#include "Loader.h"
 #include "Nodes.h"
+#include "Texture.h"
 
 namespace nq {
 namespace {
@@ -81,6 +83,8 @@ void DisplayOpened() {
 
 void ShutdownScene() {
     RunDropHooks();
+    ForgetTextures();
+    loader::Stop();
     ClearNodes();
     ClearMeshes();
     display::Close();

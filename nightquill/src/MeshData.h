@@ -1,5 +1,5 @@
-// Meshes as the engine keeps them: plain triangle lists, read from a file in
-// a child process so that a malformed file cannot harm the engine.
+// Meshes as the engine keeps them: plain triangle lists, read from a file by
+// the engine's loader process so that a malformed file cannot harm the engine.
 #pragma once
 
 #include <irrlicht.h>
@@ -15,10 +15,11 @@ struct MeshBufferData {
 
 using MeshData = std::vector<MeshBufferData>;
 
-// The first frame of the mesh file's triangle lists, without materials.
-// Irrlicht's loaders run in a child process, since some of them crash or
-// run out of memory on malformed files; false when the file cannot be read
-// as a mesh or holds no triangles.
+// The first frame of the mesh file's triangle lists, without materials (the
+// textures a mesh file names are not loaded). Irrlicht's loaders run in the
+// loader process, since some of them crash, overrun or run out of memory on
+// malformed files; false when the file cannot be read as a mesh or holds no
+// triangles. Never throws.
 bool ReadMeshFile(const char* path, MeshData& mesh);
 
 // A new Irrlicht mesh of the data, with tangents, so that normal and parallax

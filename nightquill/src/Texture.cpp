@@ -1,12 +1,17 @@
 #include "Texture.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "Engine.h"
 #include "Ops.h"
 #include "Handles.h"
 #include "Material.h"
+#include "Loader.h"
 
 namespace nq {
 namespace {
@@ -14,15 +19,30 @@ namespace {
 using irr::video::ITexture;
 using irr::video::IVideoDriver;
 
-// Larger files are not read: no texture of a sane size comes near this.
-constexpr std::uintmax_t kMaxTextureFileSize = 256u << 20;
+// Unused versions of files the cache keeps, at most, for the next load of
+// the same file (Apply frees both layers' textures and loads them again).
+constexpr std::size_t kMaxIdleEntries = 32;
+constexpr std::size_t kMaxIdleBytes = std::size_t(96) << 20;
+
+// One version of one image file: its decoded pixels and its texture on the
+// current driver. Shared by every handle loaded from that version.
+struct Entry {
+    std::string path; // absolute and normal
+    loader::FileIdentity identity;
+    // The loader's payload: width, height, then A8R8G8B8 pixels. Kept so that
+    // a new driver gets the texture again without decoding.
+    std::string image;
+    irr::u32 width = 0, height = 0;
+    ITexture* texture = nullptr; // in the driver's texture list
+    IVideoDriver* driver = nullptr;
+    irr::video::E_DRIVER_TYPE driverType = irr::video::EDT_NULL;
+    int handles = 0;
+    unsigned long long lastUse = 0;
+};
 
 struct TextureRecord {
     std::string name; // as given to LoadTexture
-    std::string path; // absolute, for loading again on another driver
-    ITexture* texture = nullptr;
-    IVideoDriver* driver = nullptr;
-    irr::video::E_DRIVER_TYPE driverType = irr::video::EDT_NULL;
+    std::shared_ptr<Entry> entry;
 };
 
 // The textures a node draws with, held (grabbed) so that freeing their handles
@@ -38,6 +58,17 @@ HandleTable<TextureRecord>& Textures() {
     return table;
 }
 
+// The latest version of each file that was loaded, by path.
+std::map<std::string, std::shared_ptr<Entry>>& Cache() {
+    static std::map<std::string, std::shared_ptr<Entry>> cache;
+    return cache;
+}
+
+unsigned long long NextUse() {
+    static unsigned long long tick = 0;
+    return ++tick;
+}
+
 // By node and material slot.
 std::map<std::pair<nq_handle, int>, Hold>& Holds() {
     static std::map<std::pair<nq_handle, int>, Hold> holds;
@@ -49,42 +80,106 @@ bool IsCurrent(IVideoDriver* driver, irr::video::E_DRIVER_TYPE type) {
     return driver && current == driver && current->getDriverType() == type;
 }
 
-// Opens an image file for Irrlicht's loaders (the name's extension picks the
-// loader; the loaders also sniff the content). Irrlicht's own file reader, not
-// a memory file: some loaders seek before the start of very short files, which
-// a memory file would turn into a read before its buffer.
-irr::io::IReadFile* OpenImageFile(const std::string& path) {
-    std::error_code ec;
-    const std::filesystem::path fsPath(path);
-    if (!std::filesystem::is_regular_file(fsPath, ec))
-        return nullptr;
-    const std::uintmax_t size = std::filesystem::file_size(fsPath, ec);
-    if (ec || size == 0 || size > kMaxTextureFileSize)
-        return nullptr;
-    return FileSystem()->createAndOpenFile(path.c_str());
+// The loader's image payload, checked: dimensions that the bytes received
+// hold exactly.
+bool TakeImage(std::string& payload, Entry& entry) {
+    if (payload.size() < 8)
+        return false;
+    irr::u32 size[2];
+    std::memcpy(size, payload.data(), sizeof size);
+    const std::uint64_t pixels = std::uint64_t(size[0]) * size[1];
+    if (size[0] == 0 || size[1] == 0 || size[0] > wire::kMaxImageSide ||
+        size[1] > wire::kMaxImageSide || payload.size() != 8 + pixels * 4)
+        return false;
+    entry.width = size[0];
+    entry.height = size[1];
+    entry.image = std::move(payload);
+    return true;
 }
 
-// A texture of the current driver made from the file; its cache name is unique,
-// so that Irrlicht never hands back an earlier load of the same file.
-ITexture* MakeTexture(const std::string& path) {
+// Takes the entry's texture out of its driver. Nodes that hold it keep it
+// until they let go.
+void Unload(Entry& entry) {
+    if (entry.texture && IsCurrent(entry.driver, entry.driverType))
+        entry.driver->removeTexture(entry.texture);
+    entry.texture = nullptr;
+    entry.driver = nullptr;
+}
+
+// The entry's texture on the current driver, made from the kept pixels when
+// there is none yet; its driver name is unique, so that Irrlicht never hands
+// back another version of the same file.
+ITexture* Upload(Entry& entry) {
+    if (entry.texture && IsCurrent(entry.driver, entry.driverType))
+        return entry.texture;
     static unsigned long serial = 0;
+    entry.texture = nullptr;
+    entry.driver = nullptr;
     IVideoDriver* driver = Driver();
-    if (!driver)
+    if (!driver || entry.image.size() < 8)
         return nullptr;
-    irr::io::IReadFile* file = OpenImageFile(path);
-    if (!file)
-        return nullptr;
-    irr::video::IImage* image = driver->createImageFromFile(file);
-    file->drop();
+    irr::video::IImage* image = driver->createImageFromData(
+        irr::video::ECF_A8R8G8B8, irr::core::dimension2d<irr::u32>(entry.width, entry.height),
+        entry.image.data() + 8, true, false);
     if (!image)
         return nullptr;
-    const std::string cacheName = "nq#" + std::to_string(++serial) + ":" + path;
-    ITexture* texture = nullptr;
-    const auto size = image->getDimension();
-    if (size.Width > 0 && size.Height > 0)
-        texture = driver->addTexture(cacheName.c_str(), image);
+    const std::string name = "nq#" + std::to_string(++serial) + ":" + entry.path;
+    entry.texture = driver->addTexture(name.c_str(), image);
     image->drop();
-    return texture;
+    if (entry.texture) {
+        entry.driver = driver;
+        entry.driverType = driver->getDriverType();
+    }
+    return entry.texture;
+}
+
+// Keeps the unused entries within bounds, the least recently used going first.
+void Trim() {
+    auto& cache = Cache();
+    std::vector<std::map<std::string, std::shared_ptr<Entry>>::iterator> idle;
+    std::size_t bytes = 0;
+    for (auto it = cache.begin(); it != cache.end(); ++it)
+        if (it->second->handles == 0) {
+            idle.push_back(it);
+            bytes += it->second->image.size();
+        }
+    std::sort(idle.begin(), idle.end(),
+              [](const auto& a, const auto& b) { return a->second->lastUse < b->second->lastUse; });
+    for (std::size_t i = 0; i < idle.size(); ++i) {
+        if (idle.size() - i <= kMaxIdleEntries && bytes <= kMaxIdleBytes)
+            break;
+        bytes -= idle[i]->second->image.size();
+        Unload(*idle[i]->second);
+        cache.erase(idle[i]);
+    }
+}
+
+// The cached entry of the file as it is now, decoded through the loader when
+// the file is new or changed; nullptr when it cannot be read.
+std::shared_ptr<Entry> Lookup(const std::string& path) {
+    loader::FileIdentity identity;
+    if (!loader::Identify(path, identity))
+        return nullptr;
+    auto& cache = Cache();
+    const auto found = cache.find(path);
+    if (found != cache.end() && found->second->identity == identity)
+        return found->second;
+    auto entry = std::make_shared<Entry>();
+    entry->path = path;
+    const bool read = loader::Load(
+        wire::Kind::Image, path, [&entry](std::string& payload) { return TakeImage(payload, *entry); },
+        entry->identity);
+    if (!read)
+        return nullptr;
+    // The version it replaces lives on with the handles that use it.
+    if (found != cache.end()) {
+        if (found->second->handles == 0)
+            Unload(*found->second);
+        found->second = entry;
+    } else {
+        cache.emplace(path, entry);
+    }
+    return entry;
 }
 
 void Release(Hold& hold) {
@@ -102,29 +197,41 @@ void Release(Hold& hold) {
 nq_handle LoadTexture(const std::string& name) {
     if (name.empty())
         return 0;
-    AtDeviceDrop(&ReleaseTextures);
-    std::error_code ec;
-    std::filesystem::path absolute = std::filesystem::absolute(name, ec);
-    if (ec)
+    try {
+        AtDeviceDrop(&ReleaseTextures);
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(name, ec);
+        if (ec)
+            return 0;
+        std::shared_ptr<Entry> entry = Lookup(absolute.lexically_normal().string());
+        if (!entry || !Upload(*entry)) {
+            Trim();
+            return 0;
+        }
+        ++entry->handles;
+        entry->lastUse = NextUse();
+        const nq_handle handle = Textures().Add(TextureRecord{name, entry});
+        Trim();
+        return handle;
+    } catch (...) {
         return 0;
-    TextureRecord record;
-    record.name = name;
-    record.path = absolute.lexically_normal().string();
-    record.texture = MakeTexture(record.path);
-    if (!record.texture)
-        return 0;
-    record.driver = Driver();
-    record.driverType = record.driver->getDriverType();
-    return Textures().Add(std::move(record));
+    }
 }
 
 bool FreeTexture(nq_handle texture) {
     TextureRecord* record = Textures().Find(texture);
     if (!record)
         return false;
-    if (record->texture && IsCurrent(record->driver, record->driverType))
-        record->driver->removeTexture(record->texture);
+    std::shared_ptr<Entry> entry = std::move(record->entry);
     Textures().Remove(texture);
+    if (entry && --entry->handles == 0) {
+        entry->lastUse = NextUse();
+        const auto cached = Cache().find(entry->path);
+        if (cached == Cache().end() || cached->second != entry)
+            Unload(*entry); // an older version of the file: nobody asks for it again
+        else
+            Trim();
+    }
     return true;
 }
 
@@ -135,17 +242,14 @@ const std::string* TextureName(nq_handle texture) {
 
 ITexture* TextureForDriver(nq_handle texture) {
     TextureRecord* record = Textures().Find(texture);
-    if (!record)
+    if (!record || !record->entry)
         return nullptr;
-    if (!IsCurrent(record->driver, record->driverType)) {
-        // The texture belonged to a driver that has been replaced; whatever
-        // it was is gone with that driver. Load the file again.
-        record->texture = MakeTexture(record->path);
-        record->driver = Driver();
-        record->driverType =
-            record->driver ? record->driver->getDriverType() : irr::video::EDT_NULL;
+    try {
+        // After the driver changed, the kept pixels make the texture again.
+        return Upload(*record->entry);
+    } catch (...) {
+        return nullptr;
     }
-    return record->texture;
 }
 
 // A 1 x 1 texture of one colour, made once per driver (which keeps it).
@@ -206,13 +310,26 @@ void ReleaseTextures() {
             if (t)
                 t->drop();
     Holds().clear();
-    Textures().ForEach([](nq_handle, TextureRecord& record) {
-        if (record.texture && record.driver)
-            record.driver->removeTexture(record.texture);
-        // The handle stays; its file is loaded again on the next device.
-        record.texture = nullptr;
-        record.driver = nullptr;
+    // Entries stay with their pixels: the next device gets their textures
+    // again without decoding.
+    const auto release = [](Entry& entry) {
+        if (entry.texture && entry.driver)
+            entry.driver->removeTexture(entry.texture);
+        entry.texture = nullptr;
+        entry.driver = nullptr;
+    };
+    for (auto& [path, entry] : Cache())
+        release(*entry);
+    Textures().ForEach([&](nq_handle, TextureRecord& record) {
+        if (record.entry)
+            release(*record.entry);
     });
+}
+
+void ForgetTextures() {
+    ReleaseTextures();
+    Textures().Clear();
+    Cache().clear();
 }
 
 } // namespace nq

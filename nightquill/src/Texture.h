@@ -1,6 +1,10 @@
-// Textures by handle. Every load reads the file again and makes a texture of
-// its own, so two handles of the same file are independent and a file changed
-// on disk shows at the next load. Internal to the engine library.
+// Textures by handle. Images are decoded by the loader process (Loader.h) and
+// kept by file identity: loading a file that has not changed since it was
+// last loaded costs neither a decode nor an upload, and a file changed on disk
+// is always decoded again. Every load gives a handle of its own; freeing one
+// never takes a texture from another handle or from a node. Unused versions
+// are kept within a bound, the least recently used going first. Internal to
+// the engine library.
 #pragma once
 
 #include <string>
@@ -15,7 +19,8 @@ namespace nq {
 
 // Loads an image file (bmp, png, jpg, tga, pcx, psd) as a texture of the
 // current driver. A relative name resolves against the current directory.
-// The name is kept exactly as given. 0 when the file cannot be read or decoded.
+// The name is kept exactly as given. 0 when the file cannot be read or decoded
+// (within the loader's time limit). Never throws.
 nq_handle LoadTexture(const std::string& name);
 
 // Releases the handle; 0 when it names no texture. Nodes that draw with the
@@ -27,7 +32,7 @@ const std::string* TextureName(nq_handle texture);
 
 // The texture for the current driver; nullptr when the handle names none or
 // the texture cannot be made again after the driver changed (a display was
-// opened after the texture was loaded).
+// opened after the texture was loaded: it is made again from the kept pixels).
 irr::video::ITexture* TextureForDriver(nq_handle texture);
 
 // 1 x 1 textures of the current driver that stand in for an empty layer: plain
@@ -42,7 +47,11 @@ void HoldTextures(nq_handle node, int slot, irr::video::ITexture* layer0,
                   irr::video::ITexture* layer1);
 
 // Gives every texture and hold back to its device, just before the device is
-// dropped; texture handles stay valid and load their files again when next used.
+// dropped; texture handles stay valid and are made again from the kept pixels
+// when next used.
 void ReleaseTextures();
+
+// Releases everything and forgets every handle and cached image; nqLibFinish.
+void ForgetTextures();
 
 } // namespace nq

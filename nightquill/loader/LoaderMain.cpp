@@ -1,0 +1,182 @@
+// The engine's loader process. It decodes the image and mesh files the engine
+// hands it, one at a time, with Irrlicht's loaders, which were not written for
+// hostile input; so it runs confined (Sandbox.h) and holds nothing but its
+// socket and the file of the moment.
+//
+// Started by the engine with its end of a socket pair on descriptor 3 and the
+// engine's process id as its one argument. It ends when the engine closes the
+// socket, when the engine ends, or after a reply marked as its last.
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "Decode.h"
+#include "LoaderProtocol.h"
+#include "Sandbox.h"
+
+namespace {
+
+using namespace nq;
+
+constexpr int kSocket = wire::kLoaderSocketFd;
+// Processor time after which the loader hands over to a fresh one, well
+// below its hard limit, so that the limit never cuts a load short.
+constexpr double kRetireAfterSeconds = 60.0;
+
+struct Request {
+    wire::RequestHeader header{};
+    int fd = -1;
+    std::string name;
+};
+
+bool ReadAll(void* to, std::size_t size) {
+    auto* bytes = static_cast<char*>(to);
+    while (size > 0) {
+        const ssize_t n = read(kSocket, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool WriteAll(const void* from, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(from);
+    while (size > 0) {
+        const ssize_t n = write(kSocket, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The next request with its descriptor; false at the end of the socket or
+// on anything that is not a request.
+bool Receive(Request& request) {
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)];
+    iovec io{&request.header, sizeof request.header};
+    msghdr message{};
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t n;
+    do
+        n = recvmsg(kSocket, &message, MSG_CMSG_CLOEXEC);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0)
+        return false;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS)
+            continue;
+        const std::size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (std::size_t i = 0; i < count; ++i) {
+            int fd;
+            std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+            if (request.fd < 0)
+                request.fd = fd;
+            else
+                close(fd);
+        }
+    }
+    const std::size_t got = static_cast<std::size_t>(n);
+    if (got < sizeof request.header &&
+        !ReadAll(reinterpret_cast<char*>(&request.header) + got, sizeof request.header - got))
+        return false;
+    const wire::RequestHeader& h = request.header;
+    if (h.magic != wire::kRequestMagic || h.nameSize > wire::kMaxNameSize || request.fd < 0)
+        return false;
+    request.name.resize(h.nameSize);
+    return ReadAll(request.name.data(), request.name.size());
+}
+
+double ProcessorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Nothing but the standard descriptors and the socket.
+    close_range(kSocket + 1, ~0u, 0);
+    if (argc < 2)
+        return 2;
+    // Ends with the engine's process, even in the middle of a load.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != static_cast<pid_t>(std::atol(argv[1])))
+        return 2;
+    if (chdir("/") != 0)
+        return 2;
+
+    irr::IrrlichtDevice* device = loader::CreateDecodingDevice();
+    if (!device)
+        return 3;
+    loader::Limits limits;
+    limits.cpuSeconds = 120;
+    limits.maxFiles = 16;
+#ifndef NQ_ADDRESS_SANITIZER
+    // Room for the largest image a reply may hold, decoded and converted.
+    limits.extraAddressSpace = std::uint64_t(1) << 30;
+#endif
+    if (!loader::LimitResources(limits))
+        return 4;
+#ifndef NQ_ADDRESS_SANITIZER
+    if (!loader::InstallSyscallFilter())
+        return 5;
+#endif
+
+    for (;;) {
+        Request request;
+        if (!Receive(request))
+            return 0;
+        std::string payload;
+        bool loaded = false;
+        bool retire = false;
+        irr::io::IReadFile* file = loader::CreateDescriptorFile(
+            request.fd, static_cast<long>(request.header.fileSize), request.name);
+        try {
+            switch (static_cast<wire::Kind>(request.header.kind)) {
+            case wire::Kind::Image:
+                loaded = loader::DecodeImage(device, file, payload);
+                break;
+            case wire::Kind::Mesh:
+                loaded = loader::DecodeMesh(device, file, payload);
+                break;
+            }
+        } catch (...) {
+            // Out of memory within the limit, most likely; what the loaders
+            // left behind is not to be trusted with the next file.
+            loaded = false;
+            retire = true;
+        }
+        file->drop();
+        close(request.fd);
+        if (!loaded)
+            payload.clear();
+        retire = retire || ProcessorSeconds() > kRetireAfterSeconds;
+        wire::ReplyHeader reply{};
+        reply.magic = wire::kReplyMagic;
+        reply.status =
+            static_cast<std::uint32_t>(loaded ? wire::Status::Loaded : wire::Status::NotReadable);
+        reply.flags = retire ? wire::kFlagRetiring : 0;
+        reply.payloadSize = payload.size();
+        if (!WriteAll(&reply, sizeof reply) || !WriteAll(payload.data(), payload.size()) || retire)
+            return 0;
+    }
+}

@@ -1,0 +1,31 @@
+// The loader process's confinement: resource limits and a system call filter.
+// Both are one-way: once applied they hold until the process ends.
+#pragma once
+
+#include <cstdint>
+
+namespace nq::loader {
+
+struct Limits {
+    // Bytes of address space on top of what the process already uses; 0 for
+    // no address-space limit.
+    std::uint64_t extraAddressSpace = 0;
+    // Processor time for the whole life of the process.
+    unsigned cpuSeconds = 0;
+    // Descriptors the process may hold (numbers below this).
+    unsigned maxFiles = 0;
+};
+
+// No core files, no bytes written to files, no new processes, and the limits
+// given. False when a limit could not be set.
+bool LimitResources(const Limits& limits);
+
+// Sets no-new-privileges and installs the filter. Afterwards the process may
+// read and receive from its descriptors, write its replies, close, fstat and
+// lseek descriptors, map, unmap and protect memory that is never
+// executable, wait on futexes, read clocks, return from signals and exit.
+// Everything else, among it open, socket, connect, fork, clone, execve, kill
+// and ptrace, fails with EPERM. False when the filter could not be installed.
+bool InstallSyscallFilter();
+
+} // namespace nq::loader

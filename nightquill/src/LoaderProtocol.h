@@ -1,0 +1,83 @@
+// What the engine and its loader process say to each other over their socket
+// pair. Shared by both sides; plain data only.
+//
+// A request is one RequestHeader followed by nameSize bytes of the file's
+// name (the last part of its path; the extension picks Irrlicht's loader).
+// The open file travels beside the header as an SCM_RIGHTS descriptor.
+// A reply is one ReplyHeader followed by payloadSize bytes:
+//   image: u32 width, u32 height, then width * height A8R8G8B8 pixels (u32 each,
+//          rows top first, no padding);
+//   mesh:  u32 buffer count, then per buffer u32 vertex count, u32 index count,
+//          the vertices as WireVertex and the indices as u32.
+// Numbers are in the machine's byte order: both ends run on the same machine.
+#pragma once
+
+#include <cstdint>
+
+// AddressSanitizer reserves terabytes of address space and its runtime needs
+// calls the loader's system call filter refuses (it reads /proc and may start
+// a symbolizer), so a loader built with it runs without the address-space
+// limit and without the filter, and keeps the engine's error output for its
+// reports.
+#if defined(__SANITIZE_ADDRESS__)
+#define NQ_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NQ_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+namespace nq::wire {
+
+constexpr std::uint32_t kRequestMagic = 0x4e51524bu; // "NQRK"
+constexpr std::uint32_t kReplyMagic = 0x4e51524cu;   // "NQRL"
+
+enum class Kind : std::uint32_t {
+    Image = 1,
+    Mesh = 2,
+};
+
+enum class Status : std::uint32_t {
+    Loaded = 0,
+    NotReadable = 1, // no loader could make anything of the file
+};
+
+// Set in ReplyHeader::flags when the loader ends after this reply (it has
+// used up its share of processor time); the engine starts a fresh one.
+constexpr std::uint32_t kFlagRetiring = 1;
+
+struct RequestHeader {
+    std::uint32_t magic;
+    std::uint32_t kind;
+    std::uint32_t nameSize;
+    std::uint32_t reserved;
+    std::uint64_t fileSize; // as the engine found it; the loader reads no further
+};
+
+struct ReplyHeader {
+    std::uint32_t magic;
+    std::uint32_t status;
+    std::uint32_t flags;
+    std::uint32_t reserved;
+    std::uint64_t payloadSize;
+};
+
+// One vertex of a mesh reply.
+struct WireVertex {
+    float position[3];
+    float normal[3];
+    std::uint32_t color;
+    float texture[2];
+};
+
+constexpr std::uint32_t kMaxNameSize = 255;
+// The largest reply either side accepts, and the largest image side.
+constexpr std::uint64_t kMaxPayload = std::uint64_t(256) << 20;
+constexpr std::uint32_t kMaxImageSide = 16384;
+// Vertices or indices per mesh buffer, and buffers per mesh.
+constexpr std::uint32_t kMaxMeshCount = 1u << 24;
+
+// The descriptor number the loader finds its end of the socket pair on.
+constexpr int kLoaderSocketFd = 3;
+
+} // namespace nq::wire
