@@ -4,57 +4,13 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 #include "LoaderProtocol.h"
 
 namespace nq::loader {
 namespace {
-
-class DescriptorFile : public irr::io::IReadFile {
-  public:
-    DescriptorFile(int fd, long size, const std::string& name)
-        : fd_(fd), name_(name.c_str()), size_(size > 0 ? size : 0) {}
-
-    irr::s32 read(void* buffer, irr::u32 sizeToRead) override {
-        if (!buffer || pos_ >= size_)
-            return 0;
-        const std::size_t want =
-            std::min<std::size_t>(sizeToRead, static_cast<std::size_t>(size_ - pos_));
-        std::size_t got = 0;
-        while (got < want) {
-            const ssize_t n = pread(fd_, static_cast<char*>(buffer) + got, want - got,
-                                    static_cast<off_t>(pos_ + static_cast<long>(got)));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += static_cast<std::size_t>(n);
-        }
-        pos_ += static_cast<long>(got);
-        return static_cast<irr::s32>(got);
-    }
-
-    bool seek(long finalPos, bool relativeMovement) override {
-        long target = finalPos;
-        if (relativeMovement && __builtin_add_overflow(pos_, finalPos, &target))
-            return false;
-        if (target < 0 || target > size_)
-            return false;
-        pos_ = target;
-        return true;
-    }
-
-    long getSize() const override { return size_; }
-    long getPos() const override { return pos_; }
-    const irr::io::path& getFileName() const override { return name_; }
-
-  private:
-    int fd_;
-    irr::io::path name_;
-    long size_;
-    long pos_ = 0;
-};
 
 void Put(std::string& out, const void* data, std::size_t size) {
     out.append(static_cast<const char*>(data), size);
@@ -94,7 +50,105 @@ void ConvertRow(const irr::video::IImage& image, irr::u32 y, const irr::u8* row,
     }
 }
 
+// A text .x file must close every brace it opens; Irrlicht's reader takes
+// what it found before the end of a cut file as the whole mesh.
+bool TextXComplete(DescriptorFile& file) {
+    const std::string& name = file.getFileName().c_str();
+    if (name.size() < 2 || (name.compare(name.size() - 2, 2, ".x") != 0 &&
+                            name.compare(name.size() - 2, 2, ".X") != 0))
+        return true;
+    std::string text(static_cast<std::size_t>(file.getSize()), '\0');
+    if (!file.seek(0) || file.read(text.data(), static_cast<irr::u32>(text.size())) !=
+                             static_cast<irr::s32>(text.size()))
+        return false;
+    if (text.size() < 16 || text.compare(0, 4, "xof ") != 0 || text.compare(8, 4, "txt ") != 0)
+        return true; // binary or compressed: its reader checks its own sizes
+    long depth = 0;
+    for (std::size_t i = 16; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '#' || (c == '/' && i + 1 < text.size() && text[i + 1] == '/')) {
+            i = text.find('\n', i);
+            if (i == std::string::npos)
+                break;
+        } else if (c == '"') {
+            i = text.find('"', i + 1);
+            if (i == std::string::npos)
+                return false;
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}' && --depth < 0) {
+            return false;
+        }
+    }
+    return depth == 0;
+}
+
 } // namespace
+
+DescriptorFile::DescriptorFile(int fd, long size, const std::string& name)
+    : fd_(fd), name_(name.c_str()), size_(size > 0 ? size : 0) {}
+
+// Served from a window of the file read ahead, since some loaders read a byte
+// at a time.
+irr::s32 DescriptorFile::read(void* buffer, irr::u32 sizeToRead) {
+    if (!buffer)
+        return 0;
+    const std::size_t want =
+        pos_ >= size_ ? 0 : std::min<std::size_t>(sizeToRead, static_cast<std::size_t>(size_ - pos_));
+    if (want < sizeToRead)
+        readPastEnd_ = true;
+    auto* out = static_cast<char*>(buffer);
+    std::size_t got = 0;
+    while (got < want) {
+        const long at = pos_ + static_cast<long>(got);
+        if (at < windowStart_ || at >= windowStart_ + windowSize_) {
+            if (want - got >= sizeof window_)
+                break; // large reads go straight to the file
+            if (!Fill(at))
+                break;
+        }
+        const std::size_t n = std::min<std::size_t>(
+            want - got, static_cast<std::size_t>(windowStart_ + windowSize_ - at));
+        std::memcpy(out + got, window_ + (at - windowStart_), n);
+        got += n;
+    }
+    while (got < want) {
+        const ssize_t n =
+            pread(fd_, out + got, want - got, static_cast<off_t>(pos_ + static_cast<long>(got)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got < want)
+        readPastEnd_ = true; // the file is shorter than it was
+    pos_ += static_cast<long>(got);
+    return static_cast<irr::s32>(got);
+}
+
+bool DescriptorFile::seek(long finalPos, bool relativeMovement) {
+    long target = finalPos;
+    if (relativeMovement && __builtin_add_overflow(pos_, finalPos, &target))
+        return false;
+    if (target < 0 || target > size_)
+        return false;
+    // Irrlicht starts every loader it tries at the start of the file.
+    if (target == 0)
+        readPastEnd_ = false;
+    pos_ = target;
+    return true;
+}
+
+bool DescriptorFile::Fill(long at) {
+    ssize_t n;
+    do
+        n = pread(fd_, window_, sizeof window_, static_cast<off_t>(at));
+    while (n < 0 && errno == EINTR);
+    windowStart_ = at;
+    windowSize_ = n > 0 ? n : 0;
+    return n > 0;
+}
 
 irr::IrrlichtDevice* CreateDecodingDevice() {
     irr::SIrrlichtCreationParameters params;
@@ -103,15 +157,11 @@ irr::IrrlichtDevice* CreateDecodingDevice() {
     return irr::createDeviceEx(params);
 }
 
-irr::io::IReadFile* CreateDescriptorFile(int fd, long size, const std::string& name) {
-    return new DescriptorFile(fd, size, name);
-}
-
-bool DecodeImage(irr::IrrlichtDevice* device, irr::io::IReadFile* file, std::string& payload) {
+bool DecodeImage(irr::IrrlichtDevice* device, DescriptorFile& file, std::string& payload) {
     payload.clear();
-    if (!device || !file)
+    if (!device)
         return false;
-    irr::video::IImage* image = device->getVideoDriver()->createImageFromFile(file);
+    irr::video::IImage* image = device->getVideoDriver()->createImageFromFile(&file);
     if (!image)
         return false;
     const auto size = image->getDimension();
@@ -119,7 +169,7 @@ bool DecodeImage(irr::IrrlichtDevice* device, irr::io::IReadFile* file, std::str
     // A loader whose sizes overflowed made a buffer smaller than its
     // dimensions: read nothing from it.
     const std::uint64_t rowBytes = std::uint64_t(size.Width) * image->getBytesPerPixel();
-    const bool sane = size.Width > 0 && size.Height > 0 && size.Width <= wire::kMaxImageSide &&
+    const bool sane = !file.ReadPastEnd() && size.Width > 0 && size.Height > 0 && size.Width <= wire::kMaxImageSide &&
                       size.Height <= wire::kMaxImageSide && 8 + pixels * 4 <= wire::kMaxPayload &&
                       image->getBytesPerPixel() > 0 && image->getPitch() >= rowBytes &&
                       std::uint64_t(image->getPitch()) * size.Height ==
@@ -140,14 +190,15 @@ bool DecodeImage(irr::IrrlichtDevice* device, irr::io::IReadFile* file, std::str
     return data != nullptr;
 }
 
-bool DecodeMesh(irr::IrrlichtDevice* device, irr::io::IReadFile* file, std::string& payload) {
+bool DecodeMesh(irr::IrrlichtDevice* device, DescriptorFile& file, std::string& payload) {
     payload.clear();
-    if (!device || !file)
+    if (!device)
         return false;
     irr::scene::ISceneManager* scene = device->getSceneManager();
-    irr::scene::IAnimatedMesh* animated = scene->getMesh(file);
+    irr::scene::IAnimatedMesh* animated = scene->getMesh(&file);
     irr::scene::IMesh* mesh = animated ? animated->getMesh(0) : nullptr;
-    bool ok = mesh != nullptr && mesh->getMeshBufferCount() <= wire::kMaxMeshCount;
+    bool ok = mesh != nullptr && !file.ReadPastEnd() && TextXComplete(file) &&
+              mesh->getMeshBufferCount() <= wire::kMaxMeshCount;
     std::uint64_t total = 4;
     bool anyTriangle = false;
     for (irr::u32 b = 0; ok && b < mesh->getMeshBufferCount(); ++b) {

@@ -18,14 +18,41 @@ irr::IrrlichtDevice* CreateDecodingDevice();
 // position before the start or past the end is told no. `name` is what
 // getFileName reports (its extension picks the loader). Takes no ownership
 // of the descriptor.
-irr::io::IReadFile* CreateDescriptorFile(int fd, long size, const std::string& name);
+class DescriptorFile : public irr::io::IReadFile {
+  public:
+    DescriptorFile(int fd, long size, const std::string& name);
+
+    irr::s32 read(void* buffer, irr::u32 sizeToRead) override;
+    bool seek(long finalPos, bool relativeMovement = false) override;
+    long getSize() const override { return size_; }
+    long getPos() const override { return pos_; }
+    const irr::io::path& getFileName() const override { return name_; }
+
+    // Whether the loader reading from the start (its last seek to 0) asked
+    // for bytes past the end: the file was cut short.
+    bool ReadPastEnd() const { return readPastEnd_; }
+
+  private:
+    bool Fill(long at);
+
+    int fd_;
+    irr::io::path name_;
+    long size_;
+    long pos_ = 0;
+    bool readPastEnd_ = false;
+    char window_[64 * 1024];
+    long windowStart_ = 0;
+    long windowSize_ = 0;
+};
 
 // The image as width, height and A8R8G8B8 pixels (see LoaderProtocol.h);
-// false when no loader can read it or it is larger than a reply may be.
-bool DecodeImage(irr::IrrlichtDevice* device, irr::io::IReadFile* file, std::string& payload);
+// false when no loader can read it, the loader that read it wanted more bytes
+// than the file holds, or it is larger than a reply may be.
+bool DecodeImage(irr::IrrlichtDevice* device, DescriptorFile& file, std::string& payload);
 
 // The first frame of the mesh as triangle lists, without materials; false
-// when no loader reads it, it holds no triangles or it is too large.
-bool DecodeMesh(irr::IrrlichtDevice* device, irr::io::IReadFile* file, std::string& payload);
+// when no loader reads it, it is cut short, it holds no triangles or it is
+// too large.
+bool DecodeMesh(irr::IrrlichtDevice* device, DescriptorFile& file, std::string& payload);
 
 } // namespace nq::loader

@@ -148,15 +148,15 @@ int main(int argc, char** argv) {
         std::string payload;
         bool loaded = false;
         bool retire = false;
-        irr::io::IReadFile* file = loader::CreateDescriptorFile(
+        auto* file = new loader::DescriptorFile(
             request.fd, static_cast<long>(request.header.fileSize), request.name);
         try {
             switch (static_cast<wire::Kind>(request.header.kind)) {
             case wire::Kind::Image:
-                loaded = loader::DecodeImage(device, file, payload);
+                loaded = loader::DecodeImage(device, *file, payload);
                 break;
             case wire::Kind::Mesh:
-                loaded = loader::DecodeMesh(device, file, payload);
+                loaded = loader::DecodeMesh(device, *file, payload);
                 break;
             }
         } catch (...) {

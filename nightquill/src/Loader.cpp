@@ -395,14 +395,15 @@ bool Load(wire::Kind kind, const std::string& path, const PayloadUse& use,
                                          static_cast<std::uint64_t>(info.st_size), payload,
                                          deadline);
         close(fd);
+        if (outcome == Outcome::Loaded && use(payload)) {
+            Failures().erase(key);
+            return true;
+        }
+        // A file the loaders failed on may have left them in any state: the
+        // next file gets a fresh loader.
+        StopProcess();
         switch (outcome) {
         case Outcome::Loaded:
-            if (use(payload)) {
-                Failures().erase(key);
-                return true;
-            }
-            Remember(key, identity, false);
-            return false;
         case Outcome::NotReadable:
             Remember(key, identity, false);
             return false;

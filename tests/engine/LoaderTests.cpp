@@ -1,0 +1,457 @@
+// Files decoded by the loader process: damaged and cut files give no handle in
+// bounded time and the engine goes on; special files are refused at once; the
+// loader comes back after it dies, runs confined, and decoded images are kept
+// by file identity.
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "LoaderProtocol.h"
+#include "Sandbox.h"
+
+namespace nqtest {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const fs::path kMedia = NQ_MEDIA_DIR;
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string Le16(unsigned v) {
+    return {char(v & 0xff), char(v >> 8 & 0xff)};
+}
+std::string Le32(unsigned v) {
+    return Le16(v & 0xffff) + Le16(v >> 16);
+}
+
+// A 2 x 2 true-colour TGA of one colour.
+std::string Tga(unsigned char r, unsigned char g, unsigned char b) {
+    std::string t = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0x20};
+    for (int i = 0; i < 4; ++i)
+        t += {char(b), char(g), char(r)};
+    return t;
+}
+
+// 70 bytes that claim 100000 x 100000 pixels of 24 bits.
+std::string HugeBmp() {
+    std::string b = "BM" + Le32(70) + Le32(0) + Le32(54) + Le32(40) + Le32(100000) +
+                    Le32(100000) + Le16(1) + Le16(24) + Le32(0) + Le32(0) + Le32(2835) +
+                    Le32(2835) + Le32(0) + Le32(0);
+    return b + std::string(16, '\x11');
+}
+
+// 38 bytes of run-length coded TGA that claim 65535 x 65535 pixels.
+std::string HugeRleTga() {
+    std::string t = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    t += Le16(65535) + Le16(65535) + std::string{32, 0x28};
+    for (int i = 0; i < 4; ++i)
+        t += "\xff\x10\x20\x30\x40";
+    return t;
+}
+
+// 143 bytes of PCX that claim 16000 x 16000 pixels: the decoder runs through
+// all of them, for seconds, before it gives up.
+std::string SlowPcx() {
+    std::string p = {10, 5, 1, 8};
+    p += Le16(0) + Le16(0) + Le16(16000) + Le16(16000) + Le16(72) + Le16(72);
+    p += std::string(48, '\0') + std::string{0, 1} + Le16(16001) + Le16(1) + std::string(58, '\0');
+    for (int i = 0; i < 7; ++i)
+        p += std::string{'\xc1', '\0'};
+    return p + '\x01';
+}
+
+// This process's loaders that have not ended.
+std::vector<pid_t> Loaders() {
+    std::vector<pid_t> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (line.substr(open + 1, close - open - 1) == "nightquill-load" && parent == getpid() &&
+            state != 'Z')
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+// Kills the loader and waits until it has ended (the engine reaps it later).
+void KillLoader() {
+    const std::vector<pid_t> loaders = Loaders();
+    ASSERT_EQ(loaders.size(), 1u);
+    kill(loaders[0], SIGKILL);
+    for (int i = 0; i < 500 && !Loaders().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(Loaders().empty());
+}
+
+std::string StatusLine(pid_t pid, const std::string& key) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key + ":", 0) == 0)
+            return line.substr(key.size() + 1);
+    return {};
+}
+
+// Makes the file's modification time later, as another save would.
+void Touch(const fs::path& file) {
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
+}
+
+struct Timed {
+    nq_handle handle;
+    double seconds;
+};
+
+Timed Load(const fs::path& file) {
+    const auto start = Clock::now();
+    const std::string ext = file.extension();
+    const bool mesh = ext == ".x" || ext == ".md2" || ext == ".ms3d" || ext == ".obj";
+    const nq_handle h = mesh ? nqMeshLoad(file.c_str()) : nqTextureLoad(file.c_str(), 1);
+    return {h, std::chrono::duration<double>(Clock::now() - start).count()};
+}
+
+// The engine's promise for any file, however damaged.
+constexpr double kBound = 2.0;
+
+class LoaderTest : public EngineTest {
+  protected:
+    // A texture and a mesh that load, to show the engine goes on.
+    void ExpectTheEngineWorks() {
+        WriteBytes(dir / "fine.tga", Tga(10, 200, 30));
+        WriteCubeX(dir / "fine.x");
+        const nq_handle texture = nqTextureLoad((dir / "fine.tga").c_str(), 1);
+        const nq_handle mesh = nqMeshLoad((dir / "fine.x").c_str());
+        EXPECT_NE(texture, 0);
+        EXPECT_NE(mesh, 0);
+        nqTextureFree(texture);
+        nqMeshFree(mesh);
+    }
+};
+
+TEST_F(LoaderTest, DamagedFilesGiveNoHandleInBoundedTime) {
+    const std::string bricks = ReadFile(kMedia / "textures/bricks.jpg");
+    ASSERT_GT(bricks.size(), 366u);
+    const std::string pedestal = ReadFile(kMedia / "meshes/pedestal.md2");
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"huge.bmp", HugeBmp()},              // overflows the BMP decoder's buffer
+        {"huge.tga", HugeRleTga()},           // out of memory in the TGA decoder
+        {"cut.jpg", bricks.substr(0, 366)},   // the JPEG decoder loops for ever
+        {"tiny.png", "\x0a\x09\x09\x01\x3f"}, // taken for a PCX; out of memory
+        {"slow.pcx", SlowPcx()},              // seconds of decoding for nothing
+        {"cut.md2", pedestal.substr(0, 558)}, // the MD2 loader reads past its data
+    };
+    ASSERT_EQ(files[0].bytes.size(), 70u);
+    ASSERT_EQ(files[1].bytes.size(), 38u);
+    ASSERT_EQ(files[4].bytes.size(), 143u);
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        WriteBytes(dir / f.name, f.bytes);
+        const Timed load = Load(dir / f.name);
+        EXPECT_EQ(load.handle, 0);
+        EXPECT_LT(load.seconds, kBound);
+    }
+    ExpectTheEngineWorks();
+}
+
+TEST_F(LoaderTest, CutSampleFilesGiveNoHandle) {
+    for (const char* folder : {"textures", "meshes"}) {
+        for (const auto& entry : fs::directory_iterator(kMedia / folder)) {
+            const std::string bytes = ReadFile(entry.path());
+            const std::size_t n = bytes.size();
+            for (const std::size_t cut : {std::size_t(1), std::size_t(16), std::size_t(64),
+                                          std::size_t(300), n / 4, n / 2, n * 3 / 4}) {
+                const fs::path file = dir / (entry.path().stem().string() + "_" +
+                                             std::to_string(cut) + entry.path().extension().string());
+                SCOPED_TRACE(file.filename());
+                WriteBytes(file, bytes.substr(0, cut));
+                const Timed load = Load(file);
+                EXPECT_EQ(load.handle, 0);
+                EXPECT_LT(load.seconds, kBound);
+            }
+            // Whole, each sample loads.
+            EXPECT_NE(Load(entry.path()).handle, 0) << entry.path();
+        }
+    }
+    ExpectTheEngineWorks();
+}
+
+TEST_F(LoaderTest, SpecialFilesAreRefusedWithoutBeingRead) {
+    const fs::path fifo = dir / "pipe.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path meshFifo = dir / "pipe.x";
+    ASSERT_EQ(mkfifo(meshFifo.c_str(), 0600), 0);
+    fs::create_directories(dir / "folder.png");
+    WriteBytes(dir / "empty.png", "");
+    for (const fs::path& file : {fifo, meshFifo, fs::path("/dev/zero"), fs::path("/dev/null"),
+                                 dir / "folder.png", dir / "empty.png", dir / "missing.png"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(nqTextureLoad(file.c_str(), 1), 0);
+        EXPECT_EQ(nqMeshLoad(file.c_str()), 0);
+    }
+    // None of them was worth starting a loader for.
+    EXPECT_TRUE(Loaders().empty());
+}
+
+TEST_F(LoaderTest, ALoaderThatDiedIsReplacedAtTheNextLoad) {
+    WriteBytes(dir / "a.tga", Tga(255, 0, 0));
+    WriteBytes(dir / "b.tga", Tga(0, 255, 0));
+    WriteCubeX(dir / "cube.x");
+    ASSERT_NE(nqTextureLoad((dir / "a.tga").c_str(), 1), 0);
+    KillLoader();
+    EXPECT_NE(nqTextureLoad((dir / "b.tga").c_str(), 1), 0);
+    EXPECT_EQ(Loaders().size(), 1u);
+    KillLoader();
+    EXPECT_NE(nqMeshLoad((dir / "cube.x").c_str()), 0);
+}
+
+TEST_F(LoaderTest, FailedFilesAreRememberedUntilTheyChange) {
+    WriteBytes(dir / "good.tga", Tga(1, 2, 3));
+    const auto loaderReads = [&](const fs::path& broken) {
+        // A good file starts a loader; the broken one is only tried when it
+        // needs that loader (a failure always ends it).
+        Touch(dir / "good.tga");
+        EXPECT_NE(Load(dir / "good.tga").handle, 0);
+        EXPECT_EQ(Loaders().size(), 1u);
+        EXPECT_EQ(Load(broken).handle, 0);
+        return Loaders().empty();
+    };
+    // Failures the loader reports or dies of: tried once, then until changed.
+    WriteBytes(dir / "huge.bmp", HugeBmp());
+    WriteBytes(dir / "cut.md2", ReadFile(kMedia / "meshes/pedestal.md2").substr(0, 558));
+    for (const char* name : {"huge.bmp", "cut.md2"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(loaderReads(dir / name));
+        EXPECT_FALSE(loaderReads(dir / name));
+        Touch(dir / name);
+        EXPECT_TRUE(loaderReads(dir / name));
+    }
+    // A file that runs out of time is tried once more first: the machine may
+    // have been busy.
+    WriteBytes(dir / "cut.jpg", ReadFile(kMedia / "textures/bricks.jpg").substr(0, 366));
+    EXPECT_TRUE(loaderReads(dir / "cut.jpg"));
+    EXPECT_TRUE(loaderReads(dir / "cut.jpg"));
+    EXPECT_FALSE(loaderReads(dir / "cut.jpg"));
+}
+
+TEST_F(LoaderTest, UnchangedFilesComeFromTheCacheAndChangedOnesAreReadAgain) {
+    const fs::path file = dir / "t.tga";
+    const std::string red = Tga(255, 0, 0);
+    WriteBytes(file, red);
+    const nq_handle first = nqTextureLoad(file.c_str(), 1);
+    ASSERT_NE(first, 0);
+    // Without a loader, an unchanged file still gives new handles: nothing
+    // is decoded.
+    KillLoader();
+    EXPECT_EQ(nqTextureFree(first), 1);
+    const nq_handle second = nqTextureLoad(file.c_str(), 1);
+    const nq_handle third = nqTextureLoad(file.c_str(), 1);
+    EXPECT_NE(second, 0);
+    EXPECT_NE(third, 0);
+    EXPECT_NE(second, third);
+    EXPECT_TRUE(Loaders().empty());
+
+    // Rewritten with as many bytes and a later time: read again (and found
+    // broken), while the handles of the earlier version stay.
+    std::string broken = red;
+    broken[2] = 77; // no image type
+    WriteBytes(file, broken);
+    Touch(file);
+    EXPECT_EQ(nqTextureLoad(file.c_str(), 1), 0);
+    EXPECT_EQ(std::string(nqTextureFile(second)), file.string());
+    EXPECT_EQ(nqTextureFree(second), 1);
+    WriteBytes(file, red);
+    Touch(file);
+    EXPECT_NE(nqTextureLoad(file.c_str(), 1), 0);
+    EXPECT_EQ(nqTextureFree(third), 1);
+}
+
+TEST_F(LoaderTest, UnusedImagesAreKeptWithinABound) {
+    constexpr int kFiles = 40; // more than the cache keeps unused
+    for (int i = 0; i < kFiles; ++i) {
+        const fs::path file = dir / ("t" + std::to_string(i) + ".tga");
+        WriteBytes(file, Tga(i, 0, 0));
+        const nq_handle t = nqTextureLoad(file.c_str(), 1);
+        ASSERT_NE(t, 0);
+        nqTextureFree(t);
+    }
+    KillLoader();
+    // The last used is kept; the first was let go and is decoded again.
+    EXPECT_NE(nqTextureLoad((dir / ("t" + std::to_string(kFiles - 1) + ".tga")).c_str(), 1), 0);
+    EXPECT_TRUE(Loaders().empty());
+    EXPECT_NE(nqTextureLoad((dir / "t0.tga").c_str(), 1), 0);
+    EXPECT_EQ(Loaders().size(), 1u);
+}
+
+TEST_F(LoaderTest, FinishingTheEngineEndsTheLoaderAndForgetsTheImages) {
+    const fs::path file = dir / "t.tga";
+    WriteBytes(file, Tga(0, 0, 255));
+    const nq_handle t = nqTextureLoad(file.c_str(), 1);
+    ASSERT_NE(t, 0);
+    ASSERT_EQ(Loaders().size(), 1u);
+    nqLibFinish();
+    EXPECT_TRUE(Loaders().empty());
+    EXPECT_EQ(std::string(nqTextureFile(t)), "");
+    ASSERT_EQ(nqLibInit(), 1);
+    EXPECT_NE(nqTextureLoad(file.c_str(), 1), 0);
+    EXPECT_EQ(Loaders().size(), 1u); // decoded again
+}
+
+// A texture loaded before the display opens is drawn by it, made from the
+// kept pixels without decoding again.
+TEST_F(LoaderTest, ImagesLoadedBeforeTheDisplayOpensDrawInIt) {
+    WriteBytes(dir / "red.tga", Tga(255, 0, 0));
+    const nq_handle texture = nqTextureLoad((dir / "red.tga").c_str(), 1);
+    ASSERT_NE(texture, 0);
+    WriteCubeX(dir / "cube.x");
+    const nq_handle mesh = nqMeshLoad((dir / "cube.x").c_str());
+    ASSERT_NE(mesh, 0);
+    KillLoader();
+
+    TestWindow window(160, 120);
+    ASSERT_EQ(nqDisplayOpen(-160, -120, 32, 0, window.Id()), 1);
+    const nq_handle camera = nqCameraNode(0);
+    nqNodeMove(camera, 0, 0, -3);
+    nqMeshVerticesColor(mesh, Argb(255, 255, 255, 255), 1);
+    const nq_handle node = nqMeshNode(mesh, 0, 0, 0);
+    const nq_handle material = nqMaterialCreate("red");
+    nqMaterialSetFlags(material, 1); // fullbright: the texture's colour as it is
+    nqMaterialSetTexture(material, texture, 0);
+    ASSERT_EQ(nqNodeSetMaterial(node, material, 0), 1);
+    nqMaterialFree(material);
+    nqTextureFree(texture);
+    DrawFrame(camera, Argb(255, 0, 0, 0));
+    const Rgb centre = window.Pixel(80, 60);
+    EXPECT_GT(centre.r, 200) << centre;
+    EXPECT_LT(centre.g + centre.b, 60) << centre;
+    EXPECT_TRUE(Loaders().empty());
+}
+
+#ifndef NQ_ADDRESS_SANITIZER
+
+TEST_F(LoaderTest, TheLoaderRunsConfined) {
+    WriteBytes(dir / "t.tga", Tga(9, 9, 9));
+    ASSERT_NE(nqTextureLoad((dir / "t.tga").c_str(), 1), 0);
+    const std::vector<pid_t> loaders = Loaders();
+    ASSERT_EQ(loaders.size(), 1u);
+    const std::string proc = "/proc/" + std::to_string(loaders[0]);
+    EXPECT_EQ(StatusLine(loaders[0], "Seccomp"), "\t2");
+    EXPECT_EQ(StatusLine(loaders[0], "NoNewPrivs"), "\t1");
+    std::map<std::string, std::string> limits;
+    std::ifstream in(proc + "/limits");
+    for (std::string line; std::getline(in, line);)
+        limits[line.substr(0, 26)] = line.substr(26, 21);
+    EXPECT_EQ(limits["Max core file size        "].find("0 "), 0u);
+    EXPECT_EQ(limits["Max file size             "].find("0 "), 0u);
+    EXPECT_EQ(limits["Max address space         "].find("unlimited"), std::string::npos);
+    EXPECT_EQ(limits["Max cpu time              "].find("unlimited"), std::string::npos);
+    // Between loads it holds its standard descriptors and its socket only.
+    std::vector<std::string> fds;
+    for (const auto& fd : fs::directory_iterator(proc + "/fd"))
+        fds.push_back(fd.path().filename());
+    std::sort(fds.begin(), fds.end());
+    EXPECT_EQ(fds, (std::vector<std::string>{"0", "1", "2", "3"}));
+}
+
+// The filter itself, installed in a child of the test: what a decoder that
+// was made to run code of an attacker's choosing could still do.
+TEST(LoaderSandbox, TheFilterAllowsReadingAndReplyingOnly) {
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(report[0]);
+        const pid_t parent = getppid();
+        if (!nq::loader::InstallSyscallFilter())
+            _exit(100);
+        std::string failed;
+        const auto expect = [&](const char* what, bool ok) {
+            if (!ok)
+                failed += std::string(what) + " ";
+        };
+        const auto refused = [](long result) { return result == -1 && errno == EPERM; };
+        // What the loader needs.
+        int inner[2] = {-1, -1};
+        void* memory = mmap(nullptr, 1 << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                            -1, 0);
+        expect("mmap rw", memory != MAP_FAILED);
+        expect("mprotect r", mprotect(memory, 4096, PROT_READ) == 0);
+        expect("munmap", munmap(memory, 1 << 20) == 0);
+        expect("malloc", [] {
+            std::vector<char> big(16 << 20, 'x');
+            return big.back() == 'x';
+        }());
+        expect("write", write(report[1], "", 0) == 0);
+        // What it must not do.
+        expect("open", refused(open("/etc/hostname", O_RDONLY)));
+        expect("openat", refused(openat(AT_FDCWD, "/etc/hostname", O_RDONLY)));
+        expect("creat", refused(open("/tmp/nq-sandbox-probe", O_WRONLY | O_CREAT, 0600)));
+        expect("socket", refused(socket(AF_INET, SOCK_STREAM, 0)));
+        expect("socketpair", refused(socketpair(AF_UNIX, SOCK_STREAM, 0, inner)));
+        expect("mmap exec", mmap(nullptr, 4096, PROT_READ | PROT_EXEC,
+                                 MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) == MAP_FAILED &&
+                                errno == EPERM);
+        void* page =
+            mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        expect("mprotect exec", refused(mprotect(page, 4096, PROT_READ | PROT_EXEC)));
+        expect("fork", refused(fork()));
+        char* const argv[] = {const_cast<char*>("true"), nullptr};
+        expect("execve", refused(execve("/bin/true", argv, nullptr)));
+        expect("kill", refused(kill(parent, 0)));
+        expect("chdir", refused(chdir("/")));
+        expect("unlink", refused(unlink("/tmp/nq-sandbox-probe")));
+        const ssize_t n = write(report[1], failed.data(), failed.size());
+        _exit(n == static_cast<ssize_t>(failed.size()) ? 0 : 101);
+    }
+    close(report[1]);
+    std::string failed;
+    char buffer[512];
+    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;)
+        failed.append(buffer, static_cast<std::size_t>(n));
+    close(report[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(failed, "");
+}
+
+#endif
+
+} // namespace
+} // namespace nqtest
