@@ -112,6 +112,15 @@ double ProcessorSeconds() {
 
 } // namespace
 
+#ifdef NQ_ADDRESS_SANITIZER
+// Without the address-space limit, the sanitizer's allocator stands in for
+// it: a request beyond 1 GiB ends the loader at once instead of being tried.
+// Leaks are not looked for: the engine stops its loader with SIGKILL.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+    return "allocator_may_return_null=1:max_allocation_size=1073741824:detect_leaks=0";
+}
+#endif
+
 int main(int argc, char** argv) {
     // Nothing but the standard descriptors and the socket.
     close_range(kSocket + 1, ~0u, 0);
@@ -133,6 +142,9 @@ int main(int argc, char** argv) {
 #ifndef NQ_ADDRESS_SANITIZER
     // Room for the largest image a reply may hold, decoded and converted.
     limits.extraAddressSpace = std::uint64_t(1) << 30;
+#else
+    limits.noFileWrites = false;
+    limits.noProcesses = false;
 #endif
     if (!loader::LimitResources(limits))
         return 4;

@@ -43,7 +43,11 @@ bool Allow(scmp_filter_ctx filter, const char* name, unsigned argCount = 0,
 } // namespace
 
 bool LimitResources(const Limits& limits) {
-    bool ok = Set(RLIMIT_CORE, 0) && Set(RLIMIT_FSIZE, 0) && Set(RLIMIT_NPROC, 0);
+    bool ok = Set(RLIMIT_CORE, 0);
+    if (limits.noFileWrites)
+        ok = Set(RLIMIT_FSIZE, 0) && ok;
+    if (limits.noProcesses)
+        ok = Set(RLIMIT_NPROC, 0) && ok;
     if (limits.cpuSeconds) {
         // SIGXCPU at the soft limit, SIGKILL a second later.
         const rlimit cpu{limits.cpuSeconds, limits.cpuSeconds + 1};

@@ -14,10 +14,13 @@ struct Limits {
     unsigned cpuSeconds = 0;
     // Descriptors the process may hold (numbers below this).
     unsigned maxFiles = 0;
+    // No byte written to any file, no new process. A sanitizer's runtime
+    // needs both to report (its log, its symbolizer).
+    bool noFileWrites = true;
+    bool noProcesses = true;
 };
 
-// No core files, no bytes written to files, no new processes, and the limits
-// given. False when a limit could not be set.
+// No core files, and the limits given. False when a limit could not be set.
 bool LimitResources(const Limits& limits);
 
 // Sets no-new-privileges and installs the filter. Afterwards the process may

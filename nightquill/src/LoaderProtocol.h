@@ -15,10 +15,9 @@
 #include <cstdint>
 
 // AddressSanitizer reserves terabytes of address space and its runtime needs
-// calls the loader's system call filter refuses (it reads /proc and may start
-// a symbolizer), so a loader built with it runs without the address-space
-// limit and without the filter, and keeps the engine's error output for its
-// reports.
+// calls the loader's system call filter refuses (it reads /proc, writes its
+// report and may start a symbolizer), so a loader built with it runs without
+// the address-space, file-size and process limits and without the filter.
 #if defined(__SANITIZE_ADDRESS__)
 #define NQ_ADDRESS_SANITIZER 1
 #elif defined(__has_feature)
