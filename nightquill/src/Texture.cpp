@@ -227,10 +227,15 @@ bool FreeTexture(nq_handle texture) {
     if (entry && --entry->handles == 0) {
         entry->lastUse = NextUse();
         const auto cached = Cache().find(entry->path);
-        if (cached == Cache().end() || cached->second != entry)
+        if (cached == Cache().end() || cached->second != entry) {
             Unload(*entry); // an older version of the file: nobody asks for it again
-        else
-            Trim();
+        } else {
+            try {
+                Trim();
+            } catch (...) {
+                // Out of memory: the cache stays as it is until the next load.
+            }
+        }
     }
     return true;
 }

@@ -371,6 +371,56 @@ def first_orbit_step(ed):
         now = ed.wait_steady(preview)
         check(now.differing(still) < 50, f"switching orbiting on at {(x, y)} turned the view")
         ed.click(cx, cy, button=3)  # orbiting off
+
+
+# -- damaged files ------------------------------------------------------------
+
+def huge_bmp():
+    """70 bytes of BMP that claim 100000 x 100000 pixels: the BMP decoder
+    writes past its buffer."""
+    import struct
+    header = struct.pack("<2sIIIIiiHHIIiiII", b"BM", 70, 0, 54, 40, 100000, 100000, 1, 24,
+                         0, 0, 2835, 2835, 0, 0)
+    return header + b"\x11" * 16
+
+
+@journey()
+def damaged_texture(ed):
+    textures = os.path.join(ed.media, "textures")
+    with open(os.path.join(textures, "huge.bmp"), "wb") as f:
+        f.write(huge_bmp())
+    with open(os.path.join(textures, "bricks.jpg"), "rb") as f:
+        cut = f.read(366)  # the JPEG decoder spins on it for ever
+    with open(os.path.join(textures, "cut.jpg"), "wb") as f:
+        f.write(cut)
+    material = os.path.join(ed.media, "materials", "damaged.mat")
+    with open(material, "w", encoding="utf-8") as f:
+        f.write("""<?xml version="1.0" encoding="UTF-8"?>
+<material version="1">
+  <name>Damaged</name>
+  <type>1</type>
+  <flags>0</flags>
+  <texture layer="0">textures/huge.bmp</texture>
+  <texture layer="1">textures/cut.jpg</texture>
+  <ambient a="255" r="255" g="255" b="255"/>
+  <diffuse a="255" r="220" g="30" b="30"/>
+  <emissive a="255" r="0" g="0" b="0"/>
+  <specular a="255" r="0" g="0" b="0"/>
+  <shininess>0</shininess>
+  <param>0</param>
+</material>
+""")
+    preview = ed.preview()
+    white = ed.wait_steady(preview)
+    ed.key("ctrl+o")
+    answer_file_requester(ed, "Open material", "damaged.mat")
+    ed.wait_title(f"{APP_TITLE} - {material}")
+    # The material shows, red and without its textures, and the editor goes on.
+    ed.wait_change(preview, white, "the preview to show the opened material")
+    shot = ed.wait_steady(preview)
+    r, g, b = shot.pixel(preview.width // 2, preview.height // 2)
+    check(r > g + 40 and r > b + 40, f"centre pixel {(r, g, b)} is not red")
+    check(ed.process.poll() is None, "the editor ended")
     end_with_no(ed)
 
 
