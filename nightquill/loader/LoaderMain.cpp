@@ -117,7 +117,8 @@ double ProcessorSeconds() {
 // it: a request beyond 1 GiB ends the loader at once instead of being tried.
 // Leaks are not looked for: the engine stops its loader with SIGKILL.
 extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
-    return "allocator_may_return_null=1:max_allocation_size=1073741824:detect_leaks=0";
+    return "allocator_may_return_null=1:max_allocation_size_mb=1024:detect_leaks=0:"
+           "symbolize=0";
 }
 #endif
 

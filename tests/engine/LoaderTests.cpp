@@ -116,14 +116,6 @@ void KillLoader() {
     ASSERT_TRUE(Loaders().empty());
 }
 
-std::string StatusLine(pid_t pid, const std::string& key) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(key + ":", 0) == 0)
-            return line.substr(key.size() + 1);
-    return {};
-}
-
 // Makes the file's modification time later, as another save would.
 void Touch(const fs::path& file) {
     fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
@@ -362,6 +354,14 @@ TEST_F(LoaderTest, ImagesLoadedBeforeTheDisplayOpensDrawInIt) {
 }
 
 #ifndef NQ_ADDRESS_SANITIZER
+
+std::string StatusLine(pid_t pid, const std::string& key) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key + ":", 0) == 0)
+            return line.substr(key.size() + 1);
+    return {};
+}
 
 TEST_F(LoaderTest, TheLoaderRunsConfined) {
     WriteBytes(dir / "t.tga", Tga(9, 9, 9));
