@@ -70,8 +70,9 @@ struct WireVertex {
 };
 
 constexpr std::uint32_t kMaxNameSize = 255;
-// The largest reply either side accepts, and the largest image side.
-constexpr std::uint64_t kMaxPayload = std::uint64_t(256) << 20;
+// The largest reply either side accepts (an 8192 x 8192 image and its
+// sizes fit), and the largest image side.
+constexpr std::uint64_t kMaxPayload = (std::uint64_t(256) << 20) + 4096;
 constexpr std::uint32_t kMaxImageSide = 16384;
 // Vertices or indices per mesh buffer, and buffers per mesh.
 constexpr std::uint32_t kMaxMeshCount = 1u << 24;
