@@ -6,6 +6,7 @@
 // Started by the engine with its end of a socket pair on descriptor 3 and the
 // engine's process id as its one argument. It ends when the engine closes the
 // socket, when the engine ends, or after a reply marked as its last.
+#include <malloc.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -134,6 +135,12 @@ int main(int argc, char** argv) {
     if (chdir("/") != 0)
         return 2;
 
+    // Memory freed after one file is kept for the next, instead of going back
+    // to the system and being faulted in again: the decoders allocate
+    // several buffers of an image's size for every file.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+
     irr::IrrlichtDevice* device = loader::CreateDecodingDevice();
     if (!device)
         return 3;
@@ -154,11 +161,14 @@ int main(int argc, char** argv) {
         return 5;
 #endif
 
+    // One buffer for every answer: memory used before is much cheaper to
+    // fill than new memory.
+    std::string payload;
     for (;;) {
         Request request;
         if (!Receive(request))
             return 0;
-        std::string payload;
+        payload.clear();
         bool loaded = false;
         bool retire = false;
         auto* file = new loader::DescriptorFile(
@@ -191,5 +201,7 @@ int main(int argc, char** argv) {
         reply.payloadSize = payload.size();
         if (!WriteAll(&reply, sizeof reply) || !WriteAll(payload.data(), payload.size()) || retire)
             return 0;
+        if (payload.capacity() > (std::size_t(64) << 20))
+            std::string().swap(payload); // room for the next file's decoding
     }
 }

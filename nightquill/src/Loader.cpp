@@ -393,12 +393,18 @@ bool Load(wire::Kind kind, const std::string& path, const PayloadUse& use,
             close(fd);
             return false;
         }
-        std::string payload;
+        // One buffer for every answer: memory the engine has used before is
+        // much cheaper to fill than new memory. Let go of when very large.
+        static std::string payload;
         const Outcome outcome = Exchange(kind, fd, NameForLoader(path),
                                          static_cast<std::uint64_t>(info.st_size), payload,
                                          deadline);
         close(fd);
-        if (outcome == Outcome::Loaded && use(payload)) {
+        const bool used = outcome == Outcome::Loaded && use(payload);
+        payload.clear();
+        if (payload.capacity() > (std::size_t(64) << 20))
+            std::string().swap(payload);
+        if (used) {
             Failures().erase(key);
             return true;
         }

@@ -38,8 +38,8 @@ constexpr int kLoadTimeLimitMs = 1500;
 constexpr off_t kMaxFileSize = off_t(256) << 20;
 
 // Has the loader read the file and gives the payload of its reply (see
-// LoaderProtocol.h) to `use`, which checks and takes what it needs and says
-// whether the payload was sound. `identity` is that of the file the loader
+// LoaderProtocol.h) to `use`, which checks and takes what it needs (the
+// buffer is reused afterwards) and says whether the payload was sound. `identity` is that of the file the loader
 // read. False when the file is no regular file, is too large, failed before
 // as it is now, cannot be read by the loader in time, or `use` refuses the
 // payload.

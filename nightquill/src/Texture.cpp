@@ -20,17 +20,19 @@ using irr::video::ITexture;
 using irr::video::IVideoDriver;
 
 // Unused versions of files the cache keeps, at most, for the next load of
-// the same file (Apply frees both layers' textures and loads them again).
+// the same file (Apply frees both layers' textures and loads them again),
+// counted in textures and in bytes of texture.
 constexpr std::size_t kMaxIdleEntries = 32;
 constexpr std::size_t kMaxIdleBytes = std::size_t(96) << 20;
 
-// One version of one image file: its decoded pixels and its texture on the
-// current driver. Shared by every handle loaded from that version.
+// One version of one image file and its texture on the current driver.
+// Shared by every handle loaded from that version.
 struct Entry {
     std::string path; // absolute and normal
     loader::FileIdentity identity;
-    // The loader's payload: width, height, then A8R8G8B8 pixels. Kept so that
-    // a new driver gets the texture again without decoding.
+    // While no display is open, the loader's payload (width, height, then
+    // A8R8G8B8 pixels), so that the display that opens gets the texture
+    // without decoding; empty otherwise.
     std::string image;
     irr::u32 width = 0, height = 0;
     ITexture* texture = nullptr; // in the driver's texture list
@@ -80,9 +82,44 @@ bool IsCurrent(IVideoDriver* driver, irr::video::E_DRIVER_TYPE type) {
     return driver && current == driver && current->getDriverType() == type;
 }
 
-// The loader's image payload, checked: dimensions that the bytes received
-// hold exactly.
-bool TakeImage(std::string& payload, Entry& entry) {
+// Takes the entry's texture out of its driver. Nodes that hold it keep it
+// until they let go.
+void Unload(Entry& entry) {
+    if (entry.texture && IsCurrent(entry.driver, entry.driverType))
+        entry.driver->removeTexture(entry.texture);
+    entry.texture = nullptr;
+    entry.driver = nullptr;
+}
+
+// A texture of the current driver from A8R8G8B8 pixels; its driver name is
+// unique, so that Irrlicht never hands back another version of the file.
+bool MakeTexture(Entry& entry, const char* pixels) {
+    static unsigned long serial = 0;
+    entry.texture = nullptr;
+    entry.driver = nullptr;
+    IVideoDriver* driver = Driver();
+    if (!driver)
+        return false;
+    irr::video::IImage* image = driver->createImageFromData(
+        irr::video::ECF_A8R8G8B8, irr::core::dimension2d<irr::u32>(entry.width, entry.height),
+        const_cast<char*>(pixels), true, false);
+    if (!image)
+        return false;
+    const std::string name = "nq#" + std::to_string(++serial) + ":" + entry.path;
+    entry.texture = driver->addTexture(name.c_str(), image);
+    image->drop();
+    if (!entry.texture)
+        return false;
+    entry.driver = driver;
+    entry.driverType = driver->getDriverType();
+    return true;
+}
+
+// Takes the loader's image payload, checked (dimensions that the bytes
+// received hold exactly), as the entry's texture. The pixels are kept only
+// while no display is open: the display that opens next gets its texture
+// from them. A display's textures are made from the payload directly.
+bool TakeImage(const std::string& payload, Entry& entry) {
     if (payload.size() < 8)
         return false;
     irr::u32 size[2];
@@ -93,43 +130,27 @@ bool TakeImage(std::string& payload, Entry& entry) {
         return false;
     entry.width = size[0];
     entry.height = size[1];
-    entry.image = std::move(payload);
-    return true;
+    entry.image.clear();
+    if (!DisplayIsOpen())
+        entry.image = payload;
+    return MakeTexture(entry, payload.data() + 8);
 }
 
-// Takes the entry's texture out of its driver. Nodes that hold it keep it
-// until they let go.
-void Unload(Entry& entry) {
-    if (entry.texture && IsCurrent(entry.driver, entry.driverType))
-        entry.driver->removeTexture(entry.texture);
-    entry.texture = nullptr;
-    entry.driver = nullptr;
-}
-
-// The entry's texture on the current driver, made from the kept pixels when
-// there is none yet; its driver name is unique, so that Irrlicht never hands
-// back another version of the same file.
+// The entry's texture on the current driver: made from the kept pixels, or
+// from the file decoded again, when the driver changed since it was made.
 ITexture* Upload(Entry& entry) {
     if (entry.texture && IsCurrent(entry.driver, entry.driverType))
         return entry.texture;
-    static unsigned long serial = 0;
-    entry.texture = nullptr;
-    entry.driver = nullptr;
-    IVideoDriver* driver = Driver();
-    if (!driver || entry.image.size() < 8)
-        return nullptr;
-    irr::video::IImage* image = driver->createImageFromData(
-        irr::video::ECF_A8R8G8B8, irr::core::dimension2d<irr::u32>(entry.width, entry.height),
-        entry.image.data() + 8, true, false);
-    if (!image)
-        return nullptr;
-    const std::string name = "nq#" + std::to_string(++serial) + ":" + entry.path;
-    entry.texture = driver->addTexture(name.c_str(), image);
-    image->drop();
-    if (entry.texture) {
-        entry.driver = driver;
-        entry.driverType = driver->getDriverType();
+    if (entry.image.size() >= 8) {
+        MakeTexture(entry, entry.image.data() + 8);
+        if (DisplayIsOpen())
+            std::string().swap(entry.image);
+        return entry.texture;
     }
+    loader::FileIdentity identity;
+    loader::Load(
+        wire::Kind::Image, entry.path,
+        [&entry](std::string& payload) { return TakeImage(payload, entry); }, identity);
     return entry.texture;
 }
 
@@ -138,17 +159,18 @@ void Trim() {
     auto& cache = Cache();
     std::vector<std::map<std::string, std::shared_ptr<Entry>>::iterator> idle;
     std::size_t bytes = 0;
+    const auto size = [](const Entry& e) { return std::size_t(e.width) * e.height * 4; };
     for (auto it = cache.begin(); it != cache.end(); ++it)
         if (it->second->handles == 0) {
             idle.push_back(it);
-            bytes += it->second->image.size();
+            bytes += size(*it->second);
         }
     std::sort(idle.begin(), idle.end(),
               [](const auto& a, const auto& b) { return a->second->lastUse < b->second->lastUse; });
     for (std::size_t i = 0; i < idle.size(); ++i) {
         if (idle.size() - i <= kMaxIdleEntries && bytes <= kMaxIdleBytes)
             break;
-        bytes -= idle[i]->second->image.size();
+        bytes -= size(*idle[i]->second);
         Unload(*idle[i]->second);
         cache.erase(idle[i]);
     }
@@ -167,8 +189,8 @@ std::shared_ptr<Entry> Lookup(const std::string& path) {
     auto entry = std::make_shared<Entry>();
     entry->path = path;
     const bool read = loader::Load(
-        wire::Kind::Image, path, [&entry](std::string& payload) { return TakeImage(payload, *entry); },
-        entry->identity);
+        wire::Kind::Image, path,
+        [&entry](std::string& payload) { return TakeImage(payload, *entry); }, entry->identity);
     if (!read)
         return nullptr;
     // The version it replaces lives on with the handles that use it.
