@@ -180,6 +180,13 @@ class HotKeyFilter : public QObject {
             return OnPress(static_cast<QKeyEvent*>(event));
         if (event->type() == QEvent::KeyRelease)
             return OnRelease(static_cast<QKeyEvent*>(event));
+        // Once a modal window blocks the others (a hot key that opens a
+        // requester does so before its key is let go) or the application
+        // loses the keyboard, the releases of held keys are dropped or go
+        // elsewhere: no key counts as held any more.
+        if (event->type() == QEvent::WindowBlocked ||
+            event->type() == QEvent::ApplicationDeactivate)
+            held_.clear();
         return QObject::eventFilter(watched, event);
     }
 

@@ -140,6 +140,7 @@ TEST_F(Menus, AHeldHotKeyRunsItsCommandOncePerPhysicalPress) {
     QWidget* target = qobject_cast<QListWidget*>(detail::Find(list)->outer.data());
     constexpr auto P = QEvent::KeyPress;
     constexpr auto R = QEvent::KeyRelease;
+    constexpr auto B = QEvent::WindowBlocked;
     struct Case {
         const char* what;
         std::vector<KeyStep> steps;
@@ -153,11 +154,19 @@ TEST_F(Menus, AHeldHotKeyRunsItsCommandOncePerPhysicalPress) {
         {"two presses", {{P, 5000}, {R, 5100}, {P, 5200}, {R, 5300}}, 2},
         // The release went elsewhere: a press long after is a new one.
         {"a lost release", {{P, 7000}, {P, 9000}, {R, 9100}}, 2},
+        // A modal window opened while the key was down drops its release:
+        // the next press soon after is a new one.
+        {"a release lost to a modal window", {{P, 11000}, {B, 0}, {P, 11300}, {R, 11400}}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FlushEvents();
         for (const KeyStep& step : c.steps) {
+            if (step.type == B) {
+                QEvent blocked(QEvent::WindowBlocked);
+                QApplication::sendEvent(target->window(), &blocked);
+                continue;
+            }
             QKeyEvent key(step.type, Qt::Key_I, Qt::ControlModifier, 31, 0, 0, QString(),
                           step.flagged);
             key.setTimestamp(step.time);
