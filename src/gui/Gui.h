@@ -258,6 +258,16 @@ Gadget FindGadget(Gadget root, GadgetKind kind, const std::string& text);
 // Every window (owned ones, such as dialogs, included) in creation order.
 std::vector<Gadget> TopWindows();
 
+// ---- Dropped files --------------------------------------------------------
+
+// Lets local files be dragged onto the window and dropped there. Each file
+// dropped raises AppOpenFile: extra its absolute path, source the gadget under
+// the drop point (the window itself where no gadget is), data the index of
+// the list box line under the point (-1 between lines and on other gadgets),
+// x, y the point in that gadget's coordinates. Files are raised in the order
+// they were dragged; drags that carry no local file are refused.
+void AcceptFileDrops(Gadget window);
+
 // ---- Timer and pointer ----------------------------------------------------
 
 // Posts TimerTick events with source the timer handle, ticksPerSecond times a second.

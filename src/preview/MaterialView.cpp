@@ -54,21 +54,25 @@ void Orbit() {
 // Swaps in the mesh named by the setting; a mesh that does not load leaves
 // the old node, and the load is tried again at the next step.
 void FollowMeshSetting() {
-    const std::string& mesh = EditorSettings::mesh;
-    if (mesh == loadedMesh)
-        return;
+    if (EditorSettings::mesh != loadedMesh)
+        LoadPreviewMesh();
+}
+
+} // namespace
+
+int LoadPreviewMesh() {
+    const std::string mesh = EditorSettings::mesh;
     nq_handle loaded = nqMeshLoad(EditorSettings::path + mesh);
     if (loaded == 0)
-        return;
+        return 0;
     nqMeshVerticesColor(loaded, nqGetColor(128, 255, 255, 255), 1);
     nqNodeFree(previewNode);
     previewNode = nqMeshNode(loaded, 0, 0, 0);
     nqMeshFree(loaded);
     loadedMesh = mesh;
     MaterialData::Apply();
+    return 1;
 }
-
-} // namespace
 
 int Init() {
     int width = kDisplayWidth;

@@ -31,6 +31,11 @@ int Init();
 int Update();
 // Releases nothing.
 int Free();
+// The mesh step of a preview step, also when the setting has not changed:
+// loads path + mesh and, when it loads, puts it on a new preview node and
+// applies the material. Returns nonzero when it loaded; otherwise the old
+// node stays.
+int LoadPreviewMesh();
 
 // Document commands.
 int NewMaterial();
