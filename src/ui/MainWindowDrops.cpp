@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <filesystem>
 #include <string>
 
 #include "EditorSettings.h"
@@ -116,7 +117,11 @@ void DropMesh(const std::string& file, gui::Gadget source) {
 
 int HandleDrop() {
     const gui::Event& event = gui::CurrentEvent();
-    const std::string file = PathText::ForwardSlashes(event.extra);
+    // Without "." and ".." steps, so that only a file that is really inside
+    // the working folder is named relative to it.
+    const std::string file = std::filesystem::path(PathText::ForwardSlashes(event.extra))
+                                 .lexically_normal()
+                                 .generic_string();
     if (platform::FileType(file) != 1) {
         SetStatus("Not dropped: not a file");
         return 0;
