@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Gui.h"
 #include "nightquill.h"
 
 namespace MaterialView {
@@ -17,6 +18,9 @@ extern int lastMouseX;
 extern int lastMouseY;
 extern nq_color lastAmbient;
 extern std::string loadedMesh;
+// Follows the files the preview shows (textures in use, the mesh) on disk; a
+// change shows at the next step through the same loading as an edit.
+extern gui::Gadget fileWatch;
 
 // Document state.
 extern std::string currentFile;

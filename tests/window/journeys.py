@@ -14,11 +14,13 @@ NQ_FAILURE_DIR (where a failing journey leaves its screenshot).
 import math
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 import traceback
+import zlib
 
 sys.dont_write_bytecode = True  # keep the source folder clean
 from harness import (APP_TITLE, BACKGROUND, Editor, Image, Rect, geometry, near, run,
@@ -532,6 +534,87 @@ def drop_mesh_on_preview(ed):
     check(fill_ratio(ed.wait_steady(preview)) > 0.95, "the dropped mesh is not the cube")
     end_with_no(ed)
     check("<mesh>meshes/cube.x</mesh>" in ed.settings(), f"mesh not saved:\n{ed.settings()}")
+
+
+# -- textures and meshes that follow the disk ----------------------------------
+
+def solid_png(rgb, size=32):
+    """The bytes of a PNG image of one colour."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+    row = b"\0" + bytes(rgb) * size
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(row * size)) + chunk(b"IEND", b""))
+
+
+def centre_colour_is(ed, preview, channel):
+    """Waits until the preview's centre is clearly red, green or blue; gives the
+    seconds waited, counted to the start of the screenshot that showed it."""
+    start = time.monotonic()
+
+    def shown():
+        taken = time.monotonic()
+        p = ed.shot(preview).pixel(preview.width // 2, preview.height // 2)
+        others = [v for i, v in enumerate(p) if i != channel]
+        return taken - start if p[channel] > max(others) + 60 else None
+
+    return wait_until(shown, f"the preview to show colour channel {channel}", timeout=15,
+                      step=0.02)
+
+
+@journey()
+def texture_follows_the_disk(ed):
+    preview = ed.preview()
+    texture = os.path.join(ed.media, "textures", "checker.png")
+    ed.drop(*preview.centre, os.path.join(ed.media, "materials", "checker.mat"))
+    ed.wait_title(f"{APP_TITLE} - {os.path.join(ed.media, 'materials', 'checker.mat')}")
+    ed.wait_steady(preview)
+    waits = []
+
+    # A paint program saves: a temporary file renamed over the texture.
+    with open(texture + ".tmp", "wb") as f:
+        f.write(solid_png((230, 20, 20)))
+    os.replace(texture + ".tmp", texture)
+    waits.append(centre_colour_is(ed, preview, 0))
+
+    # Half a file, as while it is being written in place, keeps the picture;
+    # the complete file then shows.
+    green = solid_png((20, 230, 20))
+    with open(texture, "wb") as f:
+        f.write(green[:len(green) // 2])
+    time.sleep(0.6)
+    check(centre_colour_is(ed, preview, 0) < 0.5, "a half-written texture changed the preview")
+    check(ed.process.poll() is None, "the editor ended on a half-written texture")
+    with open(texture, "wb") as f:
+        f.write(green)
+    waits.append(centre_colour_is(ed, preview, 1))
+
+    # Deleted, the material stays as it is; written anew, it shows.
+    os.remove(texture)
+    time.sleep(0.6)
+    check(centre_colour_is(ed, preview, 1) < 0.5, "a deleted texture changed the preview")
+    with open(texture, "wb") as f:
+        f.write(solid_png((20, 20, 230)))
+    waits.append(centre_colour_is(ed, preview, 2))
+    print("seconds from each save to the new picture:", ", ".join(f"{w:.2f}" for w in waits))
+    # Timing on a shared machine varies: the quickest shows what the editor does.
+    check(min(waits) < 1.0, f"no change showed within a second: {waits}")
+    end_with_no(ed)
+
+
+@journey(settings=CUBE_SETTINGS)
+def mesh_follows_the_disk(ed):
+    preview = ed.preview()
+    cube = ed.wait_steady(preview)
+    check(fill_ratio(cube) > 0.95, "the cube named in settings.xml is not shown face on")
+    sphere = os.path.join(ed.media, "meshes", "sphere.x")
+    target = os.path.join(ed.media, "meshes", "cube.x")
+    shutil.copy(sphere, target + ".tmp")
+    os.replace(target + ".tmp", target)
+    ed.wait_change(preview, cube, "the preview to show the mesh saved over the cube", timeout=10)
+    check(0.7 < fill_ratio(ed.wait_steady(preview)) < 0.85, "the new mesh is not the sphere")
+    end_with_no(ed)
 
 
 def screenshot(path):
