@@ -81,9 +81,9 @@ class FileWatch : public QObject {
   private:
     struct Entry {
         std::string file;
-        Seen last;      // at the latest look
-        Seen reported;  // when it was last reported (or first followed)
-        bool changed;   // reported and not yet taken
+        Seen last;     // at the latest look
+        Seen reported; // when it was last reported (or first followed)
+        bool changed;  // reported and not yet taken
     };
 
     void LookAll() {

@@ -94,8 +94,7 @@ void FollowChangedFiles() {
         }
     }
     // The mesh is loaded again only while the setting still names that file.
-    if (mesh && EditorSettings::path + EditorSettings::mesh == loadedMeshFile &&
-        LoadPreviewMesh())
+    if (mesh && EditorSettings::path + EditorSettings::mesh == loadedMeshFile && LoadPreviewMesh())
         return; // applied the material too
     if (textures)
         MaterialData::Apply();

@@ -19,7 +19,8 @@ namespace MainWindow {
 namespace {
 
 // The kinds the texture and mesh requesters offer.
-constexpr std::array<const char*, 6> kTextureExtensions = {"bmp", "png", "jpg", "tga", "pcx", "psd"};
+constexpr std::array<const char*, 6> kTextureExtensions = {"bmp", "png", "jpg",
+                                                           "tga", "pcx", "psd"};
 constexpr std::array<const char*, 4> kMeshExtensions = {"md2", "x", "ms3d", "my3d"};
 
 enum class Kind { Material, Texture, Mesh, Other };

@@ -125,7 +125,8 @@ TEST_F(DropTest, OtherDropsAreRefusedWithAReason) {
         {"textures/checker.png", false, 0, "Drop a texture on the preview or on a texture line"},
         {"textures/checker.png", false, -1, "Drop a texture on the preview or on a texture line"},
         // Named through the working folder, but outside it.
-        {"../ELSEWHERE/outside.png", true, -1, "Texture not used: it is outside the working folder"},
+        {"../ELSEWHERE/outside.png", true, -1,
+         "Texture not used: it is outside the working folder"},
         {"meshes/cube.x", false, 3, "Drop a mesh on the preview"},
     };
     EditorSettings::mesh = "meshes/sphere.x";

@@ -20,8 +20,8 @@ class FramingTest : public EngineTest, public ::testing::WithParamInterface<Rend
     void SetUp() override {
         EngineTest::SetUp();
         ASSERT_TRUE(window.Ok());
-        const std::string command = std::string(NQ_PYTHON) + " " + NQ_FRAMING_MESHES + " " +
-                                    dir.string() + " > /dev/null";
+        const std::string command =
+            std::string(NQ_PYTHON) + " " + NQ_FRAMING_MESHES + " " + dir.string() + " > /dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         const int sign = GetParam().sign;
         ASSERT_EQ(nqDisplayOpen(sign * 320, sign * 240, 32, 0, window.Id()), 1);
