@@ -66,14 +66,17 @@ void FollowMeshSetting() {
 
 // The files the preview shows: the textures the material uses and the mesh.
 void WatchFilesInUse() {
+    static std::vector<std::string> watched;
     std::vector<std::string> files;
     for (const std::string& texture : MaterialData::textureFiles)
         if (!texture.empty())
             files.push_back(EditorSettings::path + texture);
     if (!loadedMeshFile.empty())
         files.push_back(loadedMeshFile);
-    if (files != gui::WatchedFiles(fileWatch))
+    if (files != watched) {
         gui::SetWatchedFiles(fileWatch, files);
+        watched = std::move(files);
+    }
 }
 
 // A file in use changed on disk: the mesh is loaded again as a new setting
