@@ -222,6 +222,9 @@ class Editor:
         # The window is shown first and then given its 640 x 480 client area.
         wait_until(lambda: (self.client().width, self.client().height) == (640, 480),
                    "the window's 640 x 480 client area")
+        # The panels follow the new client area a moment later.
+        wait_until(lambda: self.preview().width < self.client().width,
+                   "the preview panel laid out in the 640 x 480 client area")
         wait_until(lambda: near(self.shot(self.preview()).pixel(4, 4), BACKGROUND),
                    "the preview's first frame")
         return self
