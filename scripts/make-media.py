@@ -283,6 +283,25 @@ def write_ms3d(mesh, path):
         f.write(out)
 
 
+def write_my3d(mesh, path):
+    """MY3D (version 3), one mesh without material or texture channels. The
+    format keeps the engine's axes; its reader turns each face round, so every
+    triangle is written in reverse order. Each vertex carries a colour (four
+    32-bit components) between its position and its normal."""
+    out = struct.pack("<IH", 0x4D593344, 3)
+    out += struct.pack("<H8i2i", 0x1000, 0, 0, 0, 255, 0, 0, 0, 255, 0, 1)  # scene header
+    out += struct.pack("<HH", 0x2000, 0x3000)  # no materials, then the mesh list
+    out += struct.pack("<H256sII", 0x3100, b"mesh", 0, 0)
+    out += struct.pack("<Hi", 0x3101, len(mesh.positions))
+    for p, n in zip(mesh.positions, mesh.normals):
+        out += struct.pack("<3f4i3f", *p, 255, 255, 255, 255, *n)
+    out += struct.pack("<Hi", 0x3102, len(mesh.triangles))
+    out += b"".join(struct.pack("<3I", c, b, a) for a, b, c in mesh.triangles)
+    out += struct.pack("<H", 0xFFFF)
+    with open(path, "wb") as f:
+        f.write(out)
+
+
 # ---------------------------------------------------------------------------
 # Images: lists of rows of (r, g, b, a), top row first
 

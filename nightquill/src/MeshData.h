@@ -23,7 +23,9 @@ using MeshData = std::vector<MeshBufferData>;
 bool ReadMeshFile(const char* path, MeshData& mesh);
 
 // A new Irrlicht mesh of the data, with tangents, so that normal and parallax
-// map materials work on it; nullptr when it holds nothing.
+// map materials work on it, framed for the preview: the bounding sphere of
+// its triangles centred on the origin with the sample sphere's radius (1.5).
+// nullptr when it holds nothing.
 irr::scene::SMesh* BuildMesh(const MeshData& mesh);
 
 } // namespace nq

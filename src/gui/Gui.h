@@ -258,6 +258,16 @@ Gadget FindGadget(Gadget root, GadgetKind kind, const std::string& text);
 // Every window (owned ones, such as dialogs, included) in creation order.
 std::vector<Gadget> TopWindows();
 
+// ---- Dropped files --------------------------------------------------------
+
+// Lets local files be dragged onto the window and dropped there. Each file
+// dropped raises AppOpenFile: extra its absolute path, source the gadget under
+// the drop point (the window itself where no gadget is), data the index of
+// the list box line under the point (-1 between lines and on other gadgets),
+// x, y the point in that gadget's coordinates. Files are raised in the order
+// they were dragged; drags that carry no local file are refused.
+void AcceptFileDrops(Gadget window);
+
 // ---- Timer and pointer ----------------------------------------------------
 
 // Posts TimerTick events with source the timer handle, ticksPerSecond times a second.
@@ -267,6 +277,24 @@ void FreeTimer(Gadget timer);
 enum PointerShape : int { PointerDefault = 0, PointerCross = 4 };
 void SetPointer(int shape);
 int Pointer();
+
+// ---- Files followed on disk ------------------------------------------------
+
+// A file watch follows files on disk by looking at them (size, modification
+// time, file identity) ten times a second on the GUI thread. A file that has
+// changed, whether written in place or replaced by a rename over it, is
+// reported once it has stayed the same for one look (so a file still being
+// written is not reported half way): the watch raises GadgetAction with
+// itself as source, and again at each look until TakeChangedFiles collects
+// the news. A file that disappears is not reported; one that comes back is.
+// Freed with FreeTimer or FreeGadget.
+Gadget CreateFileWatch();
+// The files to follow. Files followed before keep what was seen of them;
+// new ones start from what is on disk now, which is not news.
+void SetWatchedFiles(Gadget watch, const std::vector<std::string>& files);
+std::vector<std::string> WatchedFiles(Gadget watch);
+// The followed files that changed since the last call, in the order given.
+std::vector<std::string> TakeChangedFiles(Gadget watch);
 
 // ---- Requesters -----------------------------------------------------------
 

@@ -2,6 +2,8 @@
 // panel, its camera, light and preview node, and one frame per step.
 #include "MaterialView.h"
 
+#include <vector>
+
 #include "EditorSettings.h"
 #include "EngineBinding.h"
 #include "Gui.h"
@@ -17,8 +19,12 @@ int lastMouseX = 0;
 int lastMouseY = 0;
 nq_color lastAmbient = -1;
 std::string loadedMesh;
+gui::Gadget fileWatch = 0;
 
 namespace {
+
+// The file the preview mesh was last loaded from (path + mesh at that time).
+std::string loadedMeshFile;
 
 constexpr int kDisplayWidth = 640;
 constexpr int kDisplayHeight = 480;
@@ -54,21 +60,65 @@ void Orbit() {
 // Swaps in the mesh named by the setting; a mesh that does not load leaves
 // the old node, and the load is tried again at the next step.
 void FollowMeshSetting() {
-    const std::string& mesh = EditorSettings::mesh;
-    if (mesh == loadedMesh)
-        return;
+    if (EditorSettings::mesh != loadedMesh)
+        LoadPreviewMesh();
+}
+
+// The files the preview shows: the textures the material uses and the mesh.
+void WatchFilesInUse() {
+    static std::vector<std::string> watched;
+    std::vector<std::string> files;
+    for (const std::string& texture : MaterialData::textureFiles)
+        if (!texture.empty())
+            files.push_back(EditorSettings::path + texture);
+    if (!loadedMeshFile.empty())
+        files.push_back(loadedMeshFile);
+    if (files != watched) {
+        gui::SetWatchedFiles(fileWatch, files);
+        watched = std::move(files);
+    }
+}
+
+// A file in use changed on disk: the mesh is loaded again as a new setting
+// would be; a texture that now loads is shown through Apply, as after an edit.
+// A texture that does not load (a file damaged, or still being written)
+// leaves the material as it is until the next change.
+void FollowChangedFiles() {
+    bool mesh = false, textures = false;
+    for (const std::string& file : gui::TakeChangedFiles(fileWatch)) {
+        if (file == loadedMeshFile) {
+            mesh = true;
+            continue;
+        }
+        const nq_handle probe = nqTextureLoad(file, 1);
+        if (probe != 0) {
+            nqTextureFree(probe);
+            textures = true;
+        }
+    }
+    // The mesh is loaded again only while the setting still names that file.
+    if (mesh && EditorSettings::path + EditorSettings::mesh == loadedMeshFile && LoadPreviewMesh())
+        return; // applied the material too
+    if (textures)
+        MaterialData::Apply();
+}
+
+} // namespace
+
+int LoadPreviewMesh() {
+    const std::string mesh = EditorSettings::mesh;
     nq_handle loaded = nqMeshLoad(EditorSettings::path + mesh);
     if (loaded == 0)
-        return;
+        return 0;
     nqMeshVerticesColor(loaded, nqGetColor(128, 255, 255, 255), 1);
     nqNodeFree(previewNode);
     previewNode = nqMeshNode(loaded, 0, 0, 0);
     nqMeshFree(loaded);
     loadedMesh = mesh;
+    loadedMeshFile = EditorSettings::path + mesh;
     MaterialData::Apply();
+    return 1;
 }
-
-} // namespace
 
 int Init() {
     int width = kDisplayWidth;
@@ -86,6 +136,7 @@ int Init() {
     nqNodePosition(camera, 0.0f, 1.0f, -5.0f);
     light = nqLightNode(camera);
     previewNode = nqNodeEmpty(0);
+    fileWatch = gui::CreateFileWatch();
     NewMaterial();
     return 0;
 }
@@ -112,7 +163,10 @@ int Update() {
         nqSceneAmbient(EditorSettings::ambient_light);
         lastAmbient = EditorSettings::ambient_light;
     }
+    if (gui::EventID() == gui::GadgetAction && gui::EventSource() == fileWatch && fileWatch != 0)
+        FollowChangedFiles();
     FollowMeshSetting();
+    WatchFilesInUse();
     nqSceneBegin(kSceneBeginFlags, EditorSettings::background_color);
     nqSceneRender(camera);
     nqSceneEnd();

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Gui.h"
 #include "nightquill.h"
 
 namespace MaterialView {
@@ -17,6 +18,9 @@ extern int lastMouseX;
 extern int lastMouseY;
 extern nq_color lastAmbient;
 extern std::string loadedMesh;
+// Follows the files the preview shows (textures in use, the mesh) on disk; a
+// change shows at the next step through the same loading as an edit.
+extern gui::Gadget fileWatch;
 
 // Document state.
 extern std::string currentFile;
@@ -31,6 +35,11 @@ int Init();
 int Update();
 // Releases nothing.
 int Free();
+// The mesh step of a preview step, also when the setting has not changed:
+// loads path + mesh and, when it loads, puts it on a new preview node and
+// applies the material. Returns nonzero when it loaded; otherwise the old
+// node stays.
+int LoadPreviewMesh();
 
 // Document commands.
 int NewMaterial();

@@ -91,6 +91,8 @@ int Create() {
     gui::SetGadgetLayout(summaryList, 0, 1, 1, 1);
 
     frameTimer = gui::CreateTimer(60);
+    // Materials, textures and meshes can be dropped on the window (HandleDrop).
+    gui::AcceptFileDrops(mainWindow);
     gui::SetStatusText(mainWindow, "Ready");
     gui::ShowGadget(mainWindow);
     return 0;

@@ -40,6 +40,13 @@ extern int orbitMode;
 int Create();
 // Turns the current event into editor actions.
 int HandleEvent();
+// A file dropped on the window (AppOpenFile): a material opens as with Open;
+// an image sets a texture layer, a mesh file the preview mesh; anything else
+// is refused with a status text that says why.
+int HandleDrop();
+// Opens a material file as the Open command does once a file is chosen:
+// title, current file, material and status text.
+void OpenMaterialFile(const std::string& file);
 // Destroys the window with all its gadgets.
 int Free();
 // Refills the summary list from the material record.

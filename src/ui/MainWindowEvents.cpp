@@ -64,10 +64,7 @@ void OpenCommand() {
         gui::RequestFile("Open material", kMaterialFilter, false, MaterialRequesterStart());
     if (file.empty() || platform::FileType(file) != 1)
         return;
-    if (MaterialView::OpenMaterial(PathText::ForwardSlashes(file)))
-        SetStatus("Material loaded");
-    else
-        SetStatus("Material could not be loaded");
+    OpenMaterialFile(PathText::ForwardSlashes(file));
 }
 
 void SaveTo(const std::string& file) {
@@ -253,6 +250,13 @@ void OnSummaryLine(int index) {
 
 } // namespace
 
+void OpenMaterialFile(const std::string& file) {
+    if (MaterialView::OpenMaterial(file))
+        SetStatus("Material loaded");
+    else
+        SetStatus("Material could not be loaded");
+}
+
 int HandleEvent() {
     const int data = gui::EventData();
     const gui::Gadget source = gui::EventSource();
@@ -270,6 +274,9 @@ int HandleEvent() {
         break;
     case gui::MenuAction:
         OnMenuAction(data);
+        break;
+    case gui::AppOpenFile:
+        HandleDrop();
         break;
     case gui::GadgetAction:
         if (source == 0)

@@ -69,6 +69,28 @@ Rgb TestWindow::Pixel(int x, int y) {
     return c;
 }
 
+int TestWindow::CountOther(const Rgb& colour) {
+    XSync(x_, False);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(x_, window_, &attributes);
+    XImage* image =
+        XGetImage(x_, window_, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (!image)
+        return -1;
+    int count = 0;
+    for (int y = 0; y < attributes.height; ++y) {
+        for (int x = 0; x < attributes.width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            const Rgb c{Component(p, image->red_mask), Component(p, image->green_mask),
+                        Component(p, image->blue_mask)};
+            if (c != colour)
+                ++count;
+        }
+    }
+    XDestroyImage(image);
+    return count;
+}
+
 bool TestWindow::Pointer(int& x, int& y) {
     Window root = 0, child = 0;
     int rootX = 0, rootY = 0;

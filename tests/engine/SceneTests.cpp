@@ -1,5 +1,7 @@
 // Camera placement and the light: rotation read back as given, movement
 // along the camera's own axes, a light that follows the camera.
+#include <cmath>
+
 #include "EngineTestSupport.h"
 
 namespace nqtest {
@@ -107,13 +109,16 @@ TEST_P(OrbitTest, CameraFacesTheOriginLitFromEveryPosition) {
 // in size when its distance doubles, and stays square on a wide display.
 TEST_P(OrbitTest, MoveBacksOffAlongTheCameraAxis) {
     ASSERT_EQ(nqDisplayResize(400, 200), 1);
+    // The node frames the cube to the sample sphere's radius 1.5: half a side
+    // is then 1.5 / sqrt(3) from its centre.
+    const float half = 1.5f / std::sqrt(3.0f);
     const struct { float pitch, yaw; } cases[] = {{0, 90}, {0, 180}, {90, 0}, {-90, -270}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "pitch " << c.pitch << ", yaw " << c.yaw);
-        Orbit(c.pitch, c.yaw, 2.5f); // the facing side 2 units away
+        Orbit(c.pitch, c.yaw, 2.0f + half); // the facing side 2 units away
         const int nearWidth = Extent(400, 200, true);
         EXPECT_NEAR(Extent(400, 200, false), nearWidth, 2);
-        Orbit(c.pitch, c.yaw, 4.5f); // 4 units away
+        Orbit(c.pitch, c.yaw, 4.0f + half); // 4 units away
         const int farWidth = Extent(400, 200, true);
         EXPECT_NEAR(Extent(400, 200, false), farWidth, 2);
         ASSERT_GT(farWidth, 10);

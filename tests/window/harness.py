@@ -15,6 +15,7 @@ import time
 
 DIST = os.environ.get("NQ_DIST_DIR", "")
 WM_CLOSE = os.environ.get("NQ_WM_CLOSE", "nq_wm_close")
+XDND_DROP = os.environ.get("NQ_XDND_DROP", "nq_xdnd_drop")
 FAILURES = os.environ.get("NQ_FAILURE_DIR",
                           os.path.join(tempfile.gettempdir(), "nq-window-failures"))
 # The settings a new bundle ships with (the sample sphere as preview mesh):
@@ -221,6 +222,9 @@ class Editor:
         # The window is shown first and then given its 640 x 480 client area.
         wait_until(lambda: (self.client().width, self.client().height) == (640, 480),
                    "the window's 640 x 480 client area")
+        # The panels follow the new client area a moment later.
+        wait_until(lambda: self.preview().width < self.client().width,
+                   "the preview panel laid out in the 640 x 480 client area")
         wait_until(lambda: near(self.shot(self.preview()).pixel(4, 4), BACKGROUND),
                    "the preview's first frame")
         return self
@@ -293,6 +297,10 @@ class Editor:
 
     def close_box(self):
         run(WM_CLOSE, str(self.window))
+
+    def drop(self, x, y, *files):
+        """Drags files from outside and drops them at a screen point (XDND)."""
+        run(XDND_DROP, str(x), str(y), *files, timeout=30)
 
     def menu(self, title_index, item_index, item_count):
         """Picks an item of a menu by clicking the menu title (counted from the left

@@ -13,11 +13,14 @@ NQ_FAILURE_DIR (where a failing journey leaves its screenshot).
 
 import math
 import os
+import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 import traceback
+import zlib
 
 sys.dont_write_bytecode = True  # keep the source folder clean
 from harness import (APP_TITLE, BACKGROUND, Editor, Image, Rect, geometry, near, run,
@@ -421,6 +424,196 @@ def damaged_texture(ed):
     r, g, b = shot.pixel(preview.width // 2, preview.height // 2)
     check(r > g + 40 and r > b + 40, f"centre pixel {(r, g, b)} is not red")
     check(ed.process.poll() is None, "the editor ended")
+    end_with_no(ed)
+
+
+# -- files dropped on the window (XDND, as from a file manager) ----------------
+
+def summary_line(ed, index):
+    """The screen rectangle of one line of the summary list (0 the name ... 10 Param)."""
+    client = ed.client()
+    column = Rect(client.x + client.width - 246, client.y, 244, client.height)
+    bands = ed.text_bands(column, "y", 12, "the caption and the eleven summary lines")
+    top, bottom = bands[1 + index]
+    return Rect(column.x, column.y + top, column.width, bottom - top + 1)
+
+
+def text_end(ed, rect):
+    """Where the text in rect ends, from its left edge."""
+    words = ed.shot(rect).ink_bands("x", gap=6)
+    return words[-1][1] if words else 0
+
+
+def status_text(ed):
+    status = ed.status_bar()
+    status.width //= 2  # the text, away from the size grip
+    return status
+
+
+def wait_status_change(ed, before):
+    return ed.wait_change(status_text(ed), before, "the status text to change", pixels=10)
+
+
+@journey()
+def drop_material_anywhere_and_refusals(ed):
+    preview, status = ed.preview(), status_text(ed)
+    sphere = ed.wait_steady(preview)
+    ready = ed.shot(status)
+
+    # A material dropped on the summary list opens as Open opens it.
+    checker = os.path.join(ed.media, "materials", "checker.mat")
+    client = ed.client()
+    ed.drop(client.x + client.width - 120, client.y + client.height // 2, checker)
+    ed.wait_title(f"{APP_TITLE} - {checker}")
+    ed.wait_change(preview, sphere, "the preview to show the checker material")
+    loaded = wait_status_change(ed, ready)
+    opened = ed.wait_steady(preview)
+
+    # A file of another kind is refused with a reason; nothing else changes.
+    notes = os.path.join(ed.media, "notes.txt")
+    with open(notes, "w") as f:
+        f.write("not a texture\n")
+    ed.drop(*preview.centre, notes)
+    refused = wait_status_change(ed, loaded)
+    # A mesh belongs on the preview, not on the list.
+    ed.drop(client.x + client.width - 120, client.y + client.height // 2,
+            os.path.join(ed.media, "meshes", "cube.x"))
+    wait_status_change(ed, refused)
+    check(ed.title() == f"{APP_TITLE} - {checker}", f"title {ed.title()!r}")
+    check(ed.wait_steady(preview).differing(opened) < 50, "a refused drop changed the preview")
+    end_with_no(ed)
+    check("<mesh>meshes/sphere.x</mesh>" in ed.settings(), "a refused mesh became the setting")
+
+
+@journey()
+def drop_textures_on_preview_and_lines(ed):
+    preview = ed.preview()
+    sphere = ed.wait_steady(preview)
+    bare0, bare1 = (text_end(ed, summary_line(ed, i)) for i in (3, 4))
+
+    # An image on the preview becomes texture layer 0, named relative to the
+    # working folder.
+    ed.drop(*preview.centre, os.path.join(ed.media, "textures", "checker.png"))
+    ed.wait_change(preview, sphere, "the preview to show the dropped texture")
+    wait_until(lambda: text_end(ed, summary_line(ed, 3)) > bare0 + 40,
+               "the Texture 0 line to name the texture")
+    # An image on the "Texture 1:" line becomes layer 1.
+    ed.drop(*summary_line(ed, 4).centre, os.path.join(ed.media, "textures", "wood.tga"))
+    wait_until(lambda: text_end(ed, summary_line(ed, 4)) > bare1 + 40,
+               "the Texture 1 line to name the texture")
+
+    saved = os.path.join(ed.media, "materials", "dropped.mat")
+    ed.key("ctrl+s")
+    answer_file_requester(ed, "Save material", "dropped")
+    ed.wait_title(f"{APP_TITLE} - {saved}")
+    with open(wait_until(lambda: os.path.isfile(saved) and saved, "the saved material")) as f:
+        text = f.read()
+    for name in ("textures/checker.png", "textures/wood.tga"):
+        check(name in text and ed.media + "/" + name not in text,
+              f"{name} not stored relative to the working folder:\n{text}")
+    end_with_no(ed)
+
+
+@journey()
+def drop_mesh_on_preview(ed):
+    preview, status = ed.preview(), status_text(ed)
+    sphere = ed.wait_steady(preview)
+    ready = ed.shot(status)
+
+    # A mesh outside the working folder could never load from the setting:
+    # refused, the sample sphere stays.
+    outside = os.path.join(ed.root, "elsewhere")
+    os.makedirs(outside)
+    shutil.copy(os.path.join(ed.media, "meshes", "plane.x"), outside)
+    ed.drop(*preview.centre, os.path.join(outside, "plane.x"))
+    wait_status_change(ed, ready)
+    check(ed.wait_steady(preview).differing(sphere) < 50, "the refused mesh changed the preview")
+
+    ed.drop(*preview.centre, os.path.join(ed.media, "meshes", "cube.x"))
+    ed.wait_change(preview, sphere, "the preview to show the dropped cube")
+    check(fill_ratio(ed.wait_steady(preview)) > 0.95, "the dropped mesh is not the cube")
+    end_with_no(ed)
+    check("<mesh>meshes/cube.x</mesh>" in ed.settings(), f"mesh not saved:\n{ed.settings()}")
+
+
+# -- textures and meshes that follow the disk ----------------------------------
+
+def solid_png(rgb, size=32):
+    """The bytes of a PNG image of one colour."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+    row = b"\0" + bytes(rgb) * size
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(row * size)) + chunk(b"IEND", b""))
+
+
+def centre_colour_is(ed, preview, channel):
+    """Waits until the preview's centre is clearly red, green or blue; gives the
+    seconds waited, counted to the start of the screenshot that showed it."""
+    start = time.monotonic()
+
+    def shown():
+        taken = time.monotonic()
+        p = ed.shot(preview).pixel(preview.width // 2, preview.height // 2)
+        others = [v for i, v in enumerate(p) if i != channel]
+        return taken - start if p[channel] > max(others) + 60 else None
+
+    return wait_until(shown, f"the preview to show colour channel {channel}", timeout=15,
+                      step=0.02)
+
+
+@journey()
+def texture_follows_the_disk(ed):
+    preview = ed.preview()
+    texture = os.path.join(ed.media, "textures", "checker.png")
+    ed.drop(*preview.centre, os.path.join(ed.media, "materials", "checker.mat"))
+    ed.wait_title(f"{APP_TITLE} - {os.path.join(ed.media, 'materials', 'checker.mat')}")
+    ed.wait_steady(preview)
+    waits = []
+
+    # A paint program saves: a temporary file renamed over the texture.
+    with open(texture + ".tmp", "wb") as f:
+        f.write(solid_png((230, 20, 20)))
+    os.replace(texture + ".tmp", texture)
+    waits.append(centre_colour_is(ed, preview, 0))
+
+    # Half a file, as while it is being written in place, keeps the picture;
+    # the complete file then shows.
+    green = solid_png((20, 230, 20))
+    with open(texture, "wb") as f:
+        f.write(green[:len(green) // 2])
+    time.sleep(0.6)
+    check(centre_colour_is(ed, preview, 0) < 0.5, "a half-written texture changed the preview")
+    check(ed.process.poll() is None, "the editor ended on a half-written texture")
+    with open(texture, "wb") as f:
+        f.write(green)
+    waits.append(centre_colour_is(ed, preview, 1))
+
+    # Deleted, the material stays as it is; written anew, it shows.
+    os.remove(texture)
+    time.sleep(0.6)
+    check(centre_colour_is(ed, preview, 1) < 0.5, "a deleted texture changed the preview")
+    with open(texture, "wb") as f:
+        f.write(solid_png((20, 20, 230)))
+    waits.append(centre_colour_is(ed, preview, 2))
+    print("seconds from each save to the new picture:", ", ".join(f"{w:.2f}" for w in waits))
+    # Timing on a shared machine varies: the quickest shows what the editor does.
+    check(min(waits) < 1.0, f"no change showed within a second: {waits}")
+    end_with_no(ed)
+
+
+@journey(settings=CUBE_SETTINGS)
+def mesh_follows_the_disk(ed):
+    preview = ed.preview()
+    cube = ed.wait_steady(preview)
+    check(fill_ratio(cube) > 0.95, "the cube named in settings.xml is not shown face on")
+    sphere = os.path.join(ed.media, "meshes", "sphere.x")
+    target = os.path.join(ed.media, "meshes", "cube.x")
+    shutil.copy(sphere, target + ".tmp")
+    os.replace(target + ".tmp", target)
+    ed.wait_change(preview, cube, "the preview to show the mesh saved over the cube", timeout=10)
+    check(0.7 < fill_ratio(ed.wait_steady(preview)) < 0.85, "the new mesh is not the sphere")
     end_with_no(ed)
 
 

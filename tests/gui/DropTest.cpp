@@ -1,0 +1,93 @@
+// Files dropped on a window: one AppOpenFile event per local file, with the
+// gadget and list line under the drop point; drags without local files are
+// refused.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QListWidget>
+#include <QMimeData>
+#include <QUrl>
+
+#include "Gui.h"
+#include "Registry.h"
+
+namespace {
+
+using namespace gui;
+
+class Drops : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        FlushEvents();
+        window = CreateWindow("drops", 0, 0, 400, 300, 0, WindowTitleBar | WindowClientCoords);
+        panel = CreatePanel(0, 0, 200, 300, window, PanelSunken | PanelActive);
+        list = CreateListBox(210, 0, 190, 300, window);
+        for (const char* line : {"Name: ", "Texture 0: ", "Texture 1: "})
+            AddGadgetItem(list, line);
+        AcceptFileDrops(window);
+        ProcessPending();
+        FlushEvents();
+    }
+    void TearDown() override {
+        FreeGadget(window);
+        FlushEvents();
+    }
+    // Drops the data at a point of the window's client area; true when taken.
+    bool Drop(const QList<QUrl>& urls, QPoint at) {
+        QWidget* top = detail::Find(window)->outer;
+        at = detail::Find(window)->client->mapTo(top, at);
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(top, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(top, &drop);
+        return drop.isAccepted();
+    }
+    std::vector<Event> Dropped() {
+        std::vector<Event> out;
+        for (const Event& e : PeekQueue())
+            if (e.id == AppOpenFile)
+                out.push_back(e);
+        FlushEvents();
+        return out;
+    }
+    Gadget window = 0, panel = 0, list = 0;
+};
+
+TEST_F(Drops, EachLocalFileRaisesAnEventFromTheGadgetUnderThePoint) {
+    const auto a = QUrl::fromLocalFile("/tmp/a b.png"), b = QUrl::fromLocalFile("/tmp/b.x");
+    ASSERT_TRUE(Drop({a, QUrl("https://example.org/c.png"), b}, QPoint(100, 150)));
+    auto events = Dropped();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].extra, "/tmp/a b.png");
+    EXPECT_EQ(events[1].extra, "/tmp/b.x");
+    for (const Event& e : events) {
+        EXPECT_EQ(e.source, panel);
+        EXPECT_EQ(e.data, -1);
+    }
+
+    // On the list, the line under the point; below the last line, none.
+    auto* widget = static_cast<QListWidget*>(detail::Find(list)->outer.data());
+    const QRect second = widget->visualItemRect(widget->item(1));
+    const QPoint onSecond =
+        widget->viewport()->mapTo(detail::Find(window)->client, second.center());
+    ASSERT_TRUE(Drop({a}, onSecond));
+    events = Dropped();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].source, list);
+    EXPECT_EQ(events[0].data, 1);
+    ASSERT_TRUE(Drop({a}, QPoint(300, 290)));
+    EXPECT_EQ(Dropped().at(0).data, -1);
+}
+
+TEST_F(Drops, DragsWithoutLocalFilesAreRefused) {
+    EXPECT_FALSE(Drop({QUrl("https://example.org/c.png")}, QPoint(100, 150)));
+    EXPECT_FALSE(Drop({}, QPoint(100, 150)));
+    EXPECT_TRUE(Dropped().empty());
+}
+
+} // namespace
