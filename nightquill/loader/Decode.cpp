@@ -83,6 +83,51 @@ bool TextXComplete(DescriptorFile& file) {
     return depth == 0;
 }
 
+// A JPEG file must hold the end-of-image marker after its first scan.
+// Irrlicht's JPEG reader feeds the decoder nothing more when the data runs
+// out, so the decoder of a cut file reads on past its buffer: the picture it
+// then makes, if any, depends on whatever memory follows. Markers inside the
+// entropy-coded data are escaped (0xFF is followed by 0x00 or a restart
+// marker), so the first 0xFF 0xD9 after the scan header is its end.
+bool JpegComplete(DescriptorFile& file) {
+    const long size = file.getSize();
+    unsigned char head[2];
+    if (size < 4 || !file.seek(0) || file.read(head, 2) != 2 || head[0] != 0xFF ||
+        head[1] != 0xD8)
+        return true; // not a JPEG: other readers check their own sizes
+    std::string data(static_cast<std::size_t>(size), '\0');
+    if (!file.seek(0) ||
+        file.read(data.data(), static_cast<irr::u32>(size)) != static_cast<irr::s32>(size))
+        return false;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(data[i]); };
+    // Walk the marker segments up to the first start of scan.
+    std::size_t at = 2;
+    for (;;) {
+        while (at < data.size() && byte(at) == 0xFF && at + 1 < data.size() &&
+               byte(at + 1) == 0xFF)
+            ++at; // fill bytes
+        if (at + 4 > data.size() || byte(at) != 0xFF)
+            return false;
+        const unsigned char marker = byte(at + 1);
+        if (marker == 0xD9)
+            return false; // ends before any scan
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2; // markers without a length
+            continue;
+        }
+        const std::size_t length = (std::size_t(byte(at + 2)) << 8) | byte(at + 3);
+        if (length < 2)
+            return false;
+        at += 2 + length;
+        if (marker == 0xDA)
+            break;
+    }
+    for (; at + 1 < data.size(); ++at)
+        if (byte(at) == 0xFF && byte(at + 1) == 0xD9)
+            return true;
+    return false;
+}
+
 } // namespace
 
 DescriptorFile::DescriptorFile(int fd, long size, const std::string& name)
@@ -161,6 +206,9 @@ bool DecodeImage(irr::IrrlichtDevice* device, DescriptorFile& file, std::string&
     payload.clear();
     if (!device)
         return false;
+    if (!JpegComplete(file))
+        return false;
+    file.seek(0);
     irr::video::IImage* image = device->getVideoDriver()->createImageFromFile(&file);
     if (!image)
         return false;

@@ -162,7 +162,7 @@ TEST_F(LoaderTest, DamagedFilesGiveNoHandleInBoundedTime) {
     } files[] = {
         {"huge.bmp", HugeBmp()},              // overflows the BMP decoder's buffer
         {"huge.tga", HugeRleTga()},           // out of memory in the TGA decoder
-        {"cut.jpg", bricks.substr(0, 366)},   // the JPEG decoder loops for ever
+        {"cut.jpg", bricks.substr(0, 366)},   // the JPEG decoder would loop for ever
         {"tiny.png", "\x0a\x09\x09\x01\x3f"}, // taken for a PCX; out of memory
         {"slow.pcx", SlowPcx()},              // seconds of decoding for nothing
         {"cut.md2", pedestal.substr(0, 558)}, // the MD2 loader reads past its data
@@ -254,10 +254,10 @@ TEST_F(LoaderTest, FailedFilesAreRememberedUntilTheyChange) {
     }
     // A file that runs out of time is tried once more first: the machine may
     // have been busy.
-    WriteBytes(dir / "cut.jpg", ReadFile(kMedia / "textures/bricks.jpg").substr(0, 366));
-    EXPECT_TRUE(loaderReads(dir / "cut.jpg"));
-    EXPECT_TRUE(loaderReads(dir / "cut.jpg"));
-    EXPECT_FALSE(loaderReads(dir / "cut.jpg"));
+    WriteBytes(dir / "slow.pcx", SlowPcx());
+    EXPECT_TRUE(loaderReads(dir / "slow.pcx"));
+    EXPECT_TRUE(loaderReads(dir / "slow.pcx"));
+    EXPECT_FALSE(loaderReads(dir / "slow.pcx"));
 }
 
 TEST_F(LoaderTest, UnchangedFilesComeFromTheCacheAndChangedOnesAreReadAgain) {
