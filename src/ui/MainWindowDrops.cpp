@@ -64,9 +64,9 @@ int TextureLineLayer(int line) {
     return -1;
 }
 
-// A file inside the working folder, relative to it (as the texture and mesh
-// requesters store it); empty for a file elsewhere, which path + name would
-// never find.
+// A file inside the working folder, relative to it (as the mesh requester
+// stores it); empty for a file elsewhere, which the preview mesh setting
+// (always joined to the working folder) would never find.
 std::string InsideWorkingFolder(const std::string& file) {
     const std::string relative = PathText::RelativeTo(file, EditorSettings::path);
     return relative == file ? std::string() : relative;
@@ -82,13 +82,10 @@ void DropTexture(const std::string& file, gui::Gadget source, int line) {
         SetStatus("Drop a texture on the preview or on a texture line");
         return;
     }
-    const std::string name = InsideWorkingFolder(file);
-    if (name.empty()) {
-        SetStatus("Texture not used: it is outside the working folder");
-        return;
-    }
-    // As the texture requester: the name is stored, then the material applied.
-    MaterialData::textureFiles[layer] = name;
+    // As the texture requester: the name is stored relative to the working
+    // folder (whole when the file lies outside it, where it is used as it
+    // is), then the material applied.
+    MaterialData::textureFiles[layer] = PathText::RelativeTo(file, EditorSettings::path);
     MaterialData::Apply();
 }
 

@@ -80,6 +80,11 @@ TEST_F(DropTest, ImagesSetTheLayerTheyAreDroppedOnStoredRelative) {
 
     Drop("textures/checker.png", summaryList, 4);
     EXPECT_EQ(MaterialData::textureFiles[1], "textures/checker.png");
+
+    // Named through the working folder, but outside it: kept whole, and used.
+    Drop("../ELSEWHERE/outside.png", previewPanel);
+    EXPECT_EQ(MaterialData::textureFiles[0], (elsewhere / "outside.png").string());
+    EXPECT_NE(MaterialData::textures[0], 0);
 }
 
 TEST_F(DropTest, MeshOnThePreviewBecomesTheSettingOnceItLoads) {
@@ -124,9 +129,6 @@ TEST_F(DropTest, OtherDropsAreRefusedWithAReason) {
         {"missing.png", true, -1, "Not dropped: not a file"},
         {"textures/checker.png", false, 0, "Drop a texture on the preview or on a texture line"},
         {"textures/checker.png", false, -1, "Drop a texture on the preview or on a texture line"},
-        // Named through the working folder, but outside it.
-        {"../ELSEWHERE/outside.png", true, -1,
-         "Texture not used: it is outside the working folder"},
         {"meshes/cube.x", false, 3, "Drop a mesh on the preview"},
     };
     EditorSettings::mesh = "meshes/sphere.x";
