@@ -9,7 +9,7 @@ namespace nq::display {
 enum class Renderer {
     Default,  // OpenGL, or the software renderer when no GL context can be made
     OpenGL,   // OpenGL, falling back to software in the same way
-    Software, // Burning's Video, presented with XPutImage
+    Software, // Burning's Video, presented through shared memory or XPutImage
 };
 
 // Opens the display inside the host window, width x height pixels (a size
@@ -19,9 +19,20 @@ irr::IrrlichtDevice* Open(int width, int height, Renderer renderer, unsigned lon
 // The open display's device; nullptr while none is open.
 irr::IrrlichtDevice* Device();
 // False while no display is open, and once the display's window has been
-// destroyed (the host window went first): nothing may be drawn then, since
-// the GL implementation would draw into a surface of unknown size.
+// destroyed (the host window went first, as Poll learns): nothing may be
+// drawn then, since the GL implementation would draw into a surface of
+// unknown size. Asks the X server nothing.
 bool CanDraw();
+// Takes in the events the X server has sent so far, without waiting: the
+// display's window destroyed, exposed, or its host window resized (the
+// display then takes the host's size). Called once at the start of a frame.
+void Poll();
+// A number that changes whenever the picture on the screen needs drawing
+// again although the scene did not change: an exposure, a new size.
+unsigned long Changes();
+// The colour the X server fills exposed or newly grown parts of the display
+// with until the next frame reaches them.
+void SetBackground(unsigned red, unsigned green, unsigned blue);
 // Gives the drawing surface a new size; false for sizes below 1.
 bool Resize(int width, int height);
 // Shows the frame that the driver has just ended.
@@ -29,6 +40,8 @@ void Present();
 // The pointer in the display's pixel coordinates; false while it is not on
 // the display's screen or no display is open.
 bool PointerPosition(int& x, int& y);
+// Moves the pointer without waiting for the server: a later PointerPosition
+// sees it moved.
 bool MovePointer(int x, int y);
 // Drops the device and the windows, and closes the X connections.
 void Close();

@@ -10,7 +10,14 @@
 // Software: Irrlicht's X11 device presents software frames through an XImage
 // that keeps the window's size at creation, so it would not follow a window
 // that grows. Irrlicht gets a 1 x 1 window that is never mapped instead, and
-// the engine copies each finished frame into the child itself.
+// the engine copies each finished frame into the child itself, through shared
+// memory (MIT-SHM) where the X server offers it, else with a plain XPutImage.
+//
+// No request waits for the server on the way through a frame: the child's
+// and the host's state (size, exposure, destruction) is followed from the
+// events they send, read without a round trip once per frame (Poll). The
+// child follows the host's size by itself, so the picture is right even when
+// the host's owner missed a resize (a modal dialog dropping its events).
 #include "Display.h"
 
 #include <algorithm>
@@ -21,12 +28,16 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 namespace nq::display {
 namespace {
 
 struct State {
     Display* x = nullptr; // the engine's own connection
+    Window host = 0;      // the window the display was opened in
     Window child = 0;     // the window the user sees
     Colormap colormap = 0;
     Visual* visual = nullptr; // the child's visual
@@ -34,11 +45,16 @@ struct State {
     GC gc = nullptr;
     Window offscreen = 0;         // software: Irrlicht's own window, never mapped
     XImage* frame = nullptr;      // software: the frame copied to the child
+    XShmSegmentInfo shm{};        // software: the frame's shared memory, shmid -1 for none
+    bool shmUsable = false;       // software: the server takes shared memory from us
+    unsigned long background = 0; // the child's background pixel
+    bool backgroundSet = false;
     Display* glDisplay = nullptr; // OpenGL: Irrlicht's connection
     irr::IrrlichtDevice* device = nullptr;
     int width = 0;
     int height = 0;
     bool lost = false; // the child window has been destroyed (with its host)
+    unsigned long changes = 1; // counts exposures and size changes
 };
 
 State s;
@@ -134,18 +150,42 @@ bool CreateChild(Window host, Visual* visual, int depth) {
                             CWColormap | CWBorderPixel | CWBackPixmap, &a);
     s.visual = visual;
     s.depth = depth;
-    // Structure events only: the host keeps receiving the pointer and keys.
-    XSelectInput(s.x, s.child, StructureNotifyMask);
+    // Structure and exposure events only: the host keeps receiving the
+    // pointer and keys. The host's structure events tell its new sizes.
+    XSelectInput(s.x, s.child, StructureNotifyMask | ExposureMask);
+    XSelectInput(s.x, host, StructureNotifyMask);
     return NoErrorsSince(s.x, before) && s.child;
 }
 
-void DestroyChild() {
-    if (s.frame) {
+void DropSharedFrame() {
+    if (s.shm.shmid < 0)
+        return;
+    XShmDetach(s.x, &s.shm);
+    XSync(s.x, False); // the server has let go before the segment goes
+    shmdt(s.shm.shmaddr);
+    s.shm = XShmSegmentInfo{};
+    s.shm.shmid = -1;
+}
+
+void DestroyFrame() {
+    if (!s.frame)
+        return;
+    if (s.shm.shmid >= 0) {
+        s.frame->data = nullptr; // the segment is not XDestroyImage's to free
+        XDestroyImage(s.frame);
+        DropSharedFrame();
+    } else {
         XDestroyImage(s.frame); // frees the pixel data too
-        s.frame = nullptr;
     }
+    s.frame = nullptr;
+}
+
+void DestroyChild() {
+    DestroyFrame();
     if (s.gc)
         XFreeGC(s.x, std::exchange(s.gc, nullptr));
+    if (s.host)
+        XSelectInput(s.x, s.host, NoEventMask);
     if (s.child)
         XDestroyWindow(s.x, std::exchange(s.child, 0)); // and the offscreen one
     s.offscreen = 0;
@@ -209,17 +249,53 @@ bool OpenSoftware(Window host) {
         return false;
     }
     s.device->getVideoDriver()->OnResize(irr::core::dimension2d<irr::u32>(s.width, s.height));
+    // Shared memory only where the server offers it and can reach our
+    // segments (not across a network); the first frame's attach tells.
+    int major = 0, minor = 0;
+    Bool pixmaps = False;
+    s.shmUsable = XShmQueryVersion(s.x, &major, &minor, &pixmaps);
     return true;
 }
 
-// The image a software frame is copied into, sized like the child.
-XImage* FrameImage() {
-    if (s.frame && s.frame->width == s.width && s.frame->height == s.height)
-        return s.frame;
-    if (s.frame) {
-        XDestroyImage(s.frame);
-        s.frame = nullptr;
+// A frame image in a shared memory segment, sized like the child; nullptr
+// when the segment cannot be made or the server cannot attach it.
+XImage* SharedFrameImage() {
+    XImage* image = XShmCreateImage(s.x, s.visual, s.depth, ZPixmap, nullptr, &s.shm, s.width,
+                                    s.height);
+    if (!image)
+        return nullptr;
+    s.shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * image->height,
+                         IPC_CREAT | 0600);
+    if (s.shm.shmid < 0) {
+        XDestroyImage(image);
+        return nullptr;
     }
+    s.shm.shmaddr = image->data = static_cast<char*>(shmat(s.shm.shmid, nullptr, 0));
+    // Marked for removal at once: it goes when the last of us and the
+    // server lets go, even if this process dies.
+    shmctl(s.shm.shmid, IPC_RMID, nullptr);
+    if (s.shm.shmaddr == reinterpret_cast<char*>(-1)) {
+        image->data = nullptr;
+        XDestroyImage(image);
+        s.shm = XShmSegmentInfo{};
+        s.shm.shmid = -1;
+        return nullptr;
+    }
+    s.shm.readOnly = True;
+    const unsigned long before = xErrors;
+    XShmAttach(s.x, &s.shm);
+    if (!NoErrorsSince(s.x, before)) { // a server on another machine
+        shmdt(s.shm.shmaddr);
+        image->data = nullptr;
+        XDestroyImage(image);
+        s.shm = XShmSegmentInfo{};
+        s.shm.shmid = -1;
+        return nullptr;
+    }
+    return image;
+}
+
+XImage* PlainFrameImage() {
     XImage* image =
         XCreateImage(s.x, s.visual, s.depth, ZPixmap, 0, nullptr, s.width, s.height, 32, 0);
     if (!image)
@@ -230,6 +306,22 @@ XImage* FrameImage() {
         XDestroyImage(image);
         return nullptr;
     }
+    return image;
+}
+
+// The image a software frame is copied into, sized like the child: in shared
+// memory while the server takes it, else a plain one.
+XImage* FrameImage() {
+    if (s.frame && s.frame->width == s.width && s.frame->height == s.height)
+        return s.frame;
+    DestroyFrame();
+    XImage* image = nullptr;
+    if (s.shmUsable) {
+        image = SharedFrameImage();
+        s.shmUsable = image != nullptr;
+    }
+    if (!image)
+        image = PlainFrameImage();
     return s.frame = image;
 }
 
@@ -272,13 +364,22 @@ void CopyPixels(irr::video::IImage* from, XImage* to) {
         }
 }
 
+// The segment may be written again only once the server has finished
+// reading it; waiting here (one round trip, which also returns on an error
+// such as a window gone meanwhile) means a frame is on the screen when
+// nqSceneEnd returns.
 void PresentSoftware() {
     irr::video::IImage* shot = s.device->getVideoDriver()->createScreenShot();
     if (!shot)
         return;
     if (XImage* image = FrameImage()) {
         CopyPixels(shot, image);
-        XPutImage(s.x, s.child, s.gc, image, 0, 0, 0, 0, image->width, image->height);
+        if (s.shm.shmid >= 0) {
+            XShmPutImage(s.x, s.child, s.gc, image, 0, 0, 0, 0, image->width, image->height,
+                         False);
+        } else {
+            XPutImage(s.x, s.child, s.gc, image, 0, 0, 0, 0, image->width, image->height);
+        }
         XSync(s.x, False);
     }
     shot->drop();
@@ -304,10 +405,12 @@ irr::IrrlichtDevice* Open(int width, int height, Renderer renderer, unsigned lon
         return nullptr;
     InstallXErrorHandler();
     s = State{};
+    s.shm.shmid = -1;
     s.x = XOpenDisplay(nullptr);
     if (!s.x)
         return nullptr;
     const Window host = hostWindow;
+    s.host = host;
     XWindowAttributes attributes{};
     const unsigned long before = xErrors;
     const bool hostExists =
@@ -331,37 +434,94 @@ irr::IrrlichtDevice* Device() {
 }
 
 bool CanDraw() {
+    return s.device && !s.lost;
+}
+
+namespace {
+
+// The new size for the child and the drawing surface; the caller has checked
+// that the display can draw.
+void TakeSize(int width, int height) {
+    if (width == s.width && height == s.height)
+        return;
+    s.width = width;
+    s.height = height;
+    ++s.changes;
+    XResizeWindow(s.x, s.child, width, height);
+    if (s.glDisplay) {
+        XSync(s.x, False); // the GL implementation asks the server for the size
+        RefreshGlDrawableSize();
+    }
+    auto* driver = s.device->getVideoDriver();
+    driver->OnResize(irr::core::dimension2d<irr::u32>(width, height));
+    driver->setViewPort(irr::core::rect<irr::s32>(0, 0, width, height));
+}
+
+} // namespace
+
+void Poll() {
     if (!s.device)
-        return false;
-    XSync(s.x, False); // errors and events of what was sent so far are in
-    XEvent event;
-    while (!s.lost && XCheckWindowEvent(s.x, s.child, StructureNotifyMask, &event))
-        if (event.type == DestroyNotify)
-            s.lost = true;
-    return !s.lost;
+        return;
+    // Reads what the server has sent, without waiting for anything.
+    XEventsQueued(s.x, QueuedAfterFlush);
+    int hostWidth = 0, hostHeight = 0;
+    while (!s.lost && XEventsQueued(s.x, QueuedAlready) > 0) {
+        XEvent event;
+        XNextEvent(s.x, &event);
+        switch (event.type) {
+        case DestroyNotify:
+            if (event.xdestroywindow.window == s.child || event.xdestroywindow.window == s.host)
+                s.lost = true;
+            break;
+        case Expose:
+            if (event.xexpose.window == s.child)
+                ++s.changes;
+            break;
+        case ConfigureNotify:
+            if (event.xconfigure.window == s.host) {
+                hostWidth = event.xconfigure.width;
+                hostHeight = event.xconfigure.height;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    // Only the host's last size counts.
+    if (!s.lost && hostWidth > 0 && hostHeight > 0)
+        TakeSize(hostWidth, hostHeight);
+}
+
+unsigned long Changes() {
+    return s.changes;
+}
+
+void SetBackground(unsigned red, unsigned green, unsigned blue) {
+    if (!CanDraw() || !s.visual)
+        return;
+    const unsigned long pixel = PlaceComponent(red, s.visual->red_mask) |
+                                PlaceComponent(green, s.visual->green_mask) |
+                                PlaceComponent(blue, s.visual->blue_mask);
+    if (s.backgroundSet && pixel == s.background)
+        return;
+    // What the server shows of the child before a frame reaches an exposed
+    // or newly grown part: the preview's background, never what was there.
+    s.background = pixel;
+    s.backgroundSet = true;
+    XSetWindowBackground(s.x, s.child, pixel);
 }
 
 bool Resize(int width, int height) {
     if (!CanDraw() || width < 1 || height < 1)
         return false;
-    s.width = width;
-    s.height = height;
-    XResizeWindow(s.x, s.child, width, height);
-    XSync(s.x, False);
-    if (s.glDisplay)
-        RefreshGlDrawableSize();
-    auto* driver = s.device->getVideoDriver();
-    driver->OnResize(irr::core::dimension2d<irr::u32>(width, height));
-    driver->setViewPort(irr::core::rect<irr::s32>(0, 0, width, height));
+    TakeSize(width, height);
     return true;
 }
 
 void Present() {
     if (!CanDraw())
         return;
-    if (s.glDisplay)
-        XSync(s.glDisplay, False); // the swap has reached the server
-    else
+    if (!s.glDisplay)
         PresentSoftware();
 }
 
@@ -378,11 +538,12 @@ bool PointerPosition(int& x, int& y) {
     return true;
 }
 
+// No waiting: a later query on the same connection sees the pointer moved.
 bool MovePointer(int x, int y) {
     if (!CanDraw())
         return false;
     XWarpPointer(s.x, None, s.child, 0, 0, 0, 0, x, y);
-    XSync(s.x, False);
+    XFlush(s.x);
     return true;
 }
 

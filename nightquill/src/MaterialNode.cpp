@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Engine.h"
+#include "FrameState.h"
 #include "Ops.h"
 #include "Material.h"
 #include "MaterialShaders.h"
@@ -273,6 +274,7 @@ int nq::nqNodeSetMaterial(nq_handle node, nq_handle material, int index) {
     const nq::Material* m = nq::FindMaterial(material);
     if (!target || !m || index < 0)
         return 0;
+    nq::frame::Invalidate(); // whatever the settings compare like, draw them anew
     const irr::u32 count = target->getMaterialCount();
     // 0 sets every material of the node; n sets the n-th only.
     const irr::u32 first = index == 0 ? 0 : static_cast<irr::u32>(index - 1);

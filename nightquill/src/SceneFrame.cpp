@@ -1,6 +1,7 @@
 // Frames: ambient light, clearing, drawing through a camera, presenting.
 #include "Display.h"
 #include "Engine.h"
+#include "FrameState.h"
 #include "Ops.h"
 #include "Nodes.h"
 #include "VertexGlow.h"
@@ -15,10 +16,28 @@ int nq::nqSceneAmbient(nq_color color) {
 
 // Bit 0 of flags clears the colour buffer to the background, bit 1 the depth
 // buffer.
+//
+// A frame that would show the picture already on the screen is not drawn:
+// nqSceneBegin only notes the frame, the first nqSceneRender compares what the
+// picture depends on with the last frame presented (FrameState.h) and starts
+// drawing only when something differs, and nqSceneEnd presents only what was
+// drawn. An idle preview then costs a comparison per frame, not a render.
 namespace {
 
 // How thick the fog of fogged materials is, per world unit (exponential).
 constexpr float kFogDensity = 0.15f;
+
+struct Frame {
+    bool open = false;    // between nqSceneBegin and nqSceneEnd
+    bool drawing = false; // the driver's scene has begun
+    bool skipped = false; // the first render found the picture unchanged
+    int renders = 0;
+    int flags = 0;
+    irr::video::SColor background;
+    irr::scene::ICameraSceneNode* firstCamera = nullptr;
+};
+
+Frame current; // the frame between nqSceneBegin and nqSceneEnd
 
 // Frames go to the windowless device before a display opens, and nowhere
 // once the display's window is gone.
@@ -26,12 +45,30 @@ bool MayDraw() {
     return !nq::DisplayIsOpen() || nq::display::CanDraw();
 }
 
+bool BeginDrawing() {
+    current.drawing = true;
+    return nq::Driver()->beginScene((current.flags & 1) != 0, (current.flags & 2) != 0,
+                                    current.background);
+}
+
+void Draw(irr::scene::ICameraSceneNode* camera) {
+    nq::Scene()->setActiveCamera(camera);
+    nq::AimCamera(camera);
+    nq::Scene()->drawAll();
+}
+
 } // namespace
 
 int nq::nqSceneBegin(int flags, nq_color background) {
     auto* device = nq::Device();
-    if (!device || !MayDraw())
+    if (!device)
         return 0;
+    if (nq::DisplayIsOpen())
+        nq::display::Poll();
+    if (!MayDraw())
+        return 0;
+    if (current.drawing) // a frame begun and never ended
+        nq::Driver()->endScene();
     device->getTimer()->tick();
     const irr::video::SColor colour(static_cast<irr::u32>(background));
     nq::NoteBackground(colour);
@@ -39,7 +76,12 @@ int nq::nqSceneBegin(int flags, nq_color background) {
     // Materials with the fog flag fade towards the background with distance:
     // at a few units away a mesh is visibly veiled, far away it is gone.
     driver->setFog(colour, irr::video::EFT_FOG_EXP, 0.0f, 0.0f, kFogDensity, true, false);
-    return driver->beginScene((flags & 1) != 0, (flags & 2) != 0, colour) ? 1 : 0;
+    nq::display::SetBackground(colour.getRed(), colour.getGreen(), colour.getBlue());
+    current = Frame{};
+    current.open = true;
+    current.flags = flags;
+    current.background = colour;
+    return 1;
 }
 
 // Draws the scene through the camera, which becomes the active one; its
@@ -49,22 +91,57 @@ int nq::nqSceneRender(nq_handle camera) {
     if (!node || node->getType() != irr::scene::ESNT_CAMERA || !MayDraw())
         return 0;
     auto* cam = static_cast<irr::scene::ICameraSceneNode*>(node);
-    auto* scene = nq::Scene();
     auto* driver = nq::Driver();
     const irr::core::rect<irr::s32> viewport = driver->getViewPort();
     if (viewport.getWidth() > 0 && viewport.getHeight() > 0)
         cam->setAspectRatio(static_cast<float>(viewport.getWidth()) / viewport.getHeight());
-    scene->setActiveCamera(cam);
-    nq::AimCamera(cam);
-    scene->drawAll();
+    if (!current.open) { // outside a frame: draw into whatever the driver holds
+        Draw(cam);
+        return 1;
+    }
+    ++current.renders;
+    if (!current.drawing) {
+        if (current.renders == 1 && !current.skipped) {
+            nq::AimCamera(cam);
+            if (nq::frame::SameAsLast(cam, current.flags, current.background)) {
+                current.skipped = true;
+                current.firstCamera = cam;
+                return 1;
+            }
+            BeginDrawing();
+        } else {
+            // A second camera in a frame whose first one was left undrawn:
+            // the frame is drawn after all, the first camera's part first.
+            BeginDrawing();
+            if (current.firstCamera)
+                Draw(current.firstCamera);
+        }
+    }
+    Draw(cam);
     return 1;
 }
 
 int nq::nqSceneEnd(void) {
     auto* driver = nq::Driver();
-    if (!driver || !MayDraw())
+    if (!driver || !MayDraw()) {
+        current = Frame{};
         return 0;
+    }
+    if (current.open && !current.drawing) {
+        if (current.skipped)
+            return (current = Frame{}, 1);
+        // A frame of the background alone.
+        if (nq::frame::SameAsLast(nullptr, current.flags, current.background))
+            return (current = Frame{}, 1);
+        BeginDrawing();
+    }
+    const bool single = current.open && current.renders <= 1;
     const bool ended = driver->endScene();
+    current = Frame{};
     nq::display::Present();
+    if (single && ended)
+        nq::frame::Presented();
+    else
+        nq::frame::Forget();
     return ended ? 1 : 0;
 }
