@@ -462,10 +462,10 @@ void TakeSize(int width, int height) {
 void Poll() {
     if (!s.device)
         return;
-    // Reads what the server has sent, without waiting for anything.
-    XEventsQueued(s.x, QueuedAfterFlush);
+    // What is queued, then what the server has sent since: reading stops
+    // when nothing more has arrived, without waiting for anything.
     int hostWidth = 0, hostHeight = 0;
-    while (!s.lost && XEventsQueued(s.x, QueuedAlready) > 0) {
+    while (!s.lost && XEventsQueued(s.x, QueuedAfterFlush) > 0) {
         XEvent event;
         XNextEvent(s.x, &event);
         switch (event.type) {

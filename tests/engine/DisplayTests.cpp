@@ -1,7 +1,9 @@
 // The display in each renderer: a lit mesh drawn into a real X window over
 // the background colour, following the display's size as it grows and
 // shrinks.
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "EngineTestSupport.h"
 
@@ -102,8 +104,14 @@ TEST_F(EngineTest, PointerIsReadAndMovedInDisplayPixels) {
         ASSERT_EQ(nqMousePosition(x, y), 1);
         EXPECT_EQ(nqMouseX(), x);
         EXPECT_EQ(nqMouseY(), y);
+        // The move is not waited for: another connection sees it a moment later.
         int hostX = -1, hostY = -1;
-        ASSERT_TRUE(window.Pointer(hostX, hostY));
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            ASSERT_TRUE(window.Pointer(hostX, hostY));
+            if (hostX == x && hostY == y)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         EXPECT_EQ(hostX, x); // the display sits at the host window's origin
         EXPECT_EQ(hostY, y);
     }

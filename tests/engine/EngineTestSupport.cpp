@@ -98,6 +98,45 @@ bool TestWindow::Pointer(int& x, int& y) {
     return XQueryPointer(x_, window_, &root, &child, &rootX, &rootY, &x, &y, &buttons);
 }
 
+bool TestWindow::PaintDisplay(int x, int y, int width, int height, Rgb colour) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(x_, window_, &root, &parent, &children, &count) || count == 0)
+        return false;
+    const Window display = children[0];
+    XFree(children);
+    XWindowAttributes a;
+    XGetWindowAttributes(x_, display, &a);
+    const unsigned long pixel = (static_cast<unsigned long>(colour.r) << 16) |
+                                (static_cast<unsigned long>(colour.g) << 8) | colour.b;
+    if (a.visual->red_mask != 0xff0000 || a.visual->blue_mask != 0xff)
+        return false;
+    GC gc = XCreateGC(x_, display, 0, nullptr);
+    XSetForeground(x_, gc, pixel);
+    XFillRectangle(x_, display, gc, x, y, width, height);
+    XFreeGC(x_, gc);
+    XSync(x_, False);
+    return true;
+}
+
+void TestWindow::CoverForAMoment(int x, int y, int width, int height) {
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = 0x00ff00;
+    const Window cover = XCreateWindow(x_, window_, x, y, width, height, 0, CopyFromParent,
+                                       InputOutput, CopyFromParent,
+                                       CWOverrideRedirect | CWBackPixel, &a);
+    XMapRaised(x_, cover);
+    XSync(x_, False);
+    XDestroyWindow(x_, cover);
+    XSync(x_, False);
+}
+
+void TestWindow::Resize(int width, int height) {
+    XResizeWindow(x_, window_, width, height);
+    XSync(x_, False);
+}
+
 void WriteCubeX(const std::filesystem::path& file) {
     struct Face {
         std::array<float, 3> n, u, v; // u x v = n

@@ -36,6 +36,14 @@ class TestWindow {
     int CountOther(const Rgb& colour);
     // The pointer position relative to this window.
     bool Pointer(int& x, int& y);
+    // Paints a rectangle straight into the engine's display window (the first
+    // child of this window), as nothing but a frame of the engine would change
+    // it; false when there is no such window.
+    bool PaintDisplay(int x, int y, int width, int height, Rgb colour);
+    // Puts another window over a part of this one for a moment: the part is
+    // exposed when it goes.
+    void CoverForAMoment(int x, int y, int width, int height);
+    void Resize(int width, int height);
 
   private:
     ::_XDisplay* x_ = nullptr; // Xlib stays out of the tests' namespace

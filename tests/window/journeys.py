@@ -138,7 +138,8 @@ def save_new_open(ed):
     ed.key("ctrl+s")
     answer_file_requester(ed, "Save material", "stone")
     ed.wait_title(f"{APP_TITLE} - {saved}")
-    check(os.path.isfile(saved), f"{saved} was not written")
+    # The title is set before the file is written: wait for the file.
+    wait_until(lambda: os.path.isfile(saved), f"{saved} to be written", timeout=10)
 
     # New: untitled again, and the new material's look again.
     ed.key("ctrl+n")
