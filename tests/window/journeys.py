@@ -26,6 +26,10 @@ sys.dont_write_bytecode = True  # keep the source folder clean
 from harness import (APP_TITLE, BACKGROUND, Editor, Image, Rect, geometry, near, run,
                      wait_until)
 
+
+from harness import (APP_TITLE, BACKGROUND, WM_CLOSE, Editor, Rect, geometry, near, run,
+                     wait_until)
+
 UNTITLED = f"{APP_TITLE} - <untitled>"
 CUBE_SETTINGS = """<?xml version="1.0" encoding="UTF-8"?>
 <settings><common></common>
@@ -425,6 +429,37 @@ def damaged_texture(ed):
     r, g, b = shot.pixel(preview.width // 2, preview.height // 2)
     check(r > g + 40 and r > b + 40, f"centre pixel {(r, g, b)} is not red")
     check(ed.process.poll() is None, "the editor ended")
+
+
+# -- the preview's picture after dialogs --------------------------------------
+
+def check_whole_preview(image):
+    """The preview shows the sphere in its middle and background everywhere
+    else: no part of another window, no old picture in a corner."""
+    w, h = image.width, image.height
+    for x, y in ((2, 2), (w - 3, 2), (2, h - 3), (w - 3, h - 3), (w // 2, 2), (w // 2, h - 3),
+                 (2, h // 2), (w - 3, h // 2)):
+        check(near(image.pixel(x, y), BACKGROUND), f"pixel {(x, y)} of the {w} x {h} preview "
+              f"is {image.pixel(x, y)}, not the background")
+    count, box = image.silhouette()
+    check(box is not None, "the preview shows nothing but its background")
+    cx, cy = box.x + box.width // 2, box.y + box.height // 2
+    check(abs(cx - w // 2) <= 3 and abs(cy - h // 2) <= 3,
+          f"the mesh is centred at {(cx, cy)}, not in the middle of the {w} x {h} preview")
+    check(0.7 < count / (box.width * box.height) < 0.85, "the sample mesh is not round")
+
+
+@journey()
+def resize_during_dialog(ed):
+    before = ed.preview()
+    ed.wait_steady(before)
+    choose_summary_line(ed, 1)  # Type
+    dialog = ed.dialog("Material Type:")
+    run("xdotool", "windowsize", str(ed.window), "900", "700")
+    wait_until(lambda: ed.preview().width > before.width + 100, "the preview panel to grow")
+    run(WM_CLOSE, str(dialog))
+    ed.wait_closed(dialog)
+    check_whole_preview(ed.wait_steady(ed.preview()))
     end_with_no(ed)
 
 
