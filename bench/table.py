@@ -178,6 +178,68 @@ def write_sphere(path, rings):
     return len(faces)
 
 
+# -- textures to apply ------------------------------------------------------------
+
+def write_png(path, side, seed):
+    """An RGB PNG of side x side pixels of noise over a gradient: it
+    compresses about as badly as a photograph, so decoding it costs as much."""
+    import random
+    import struct
+    import zlib
+    rng = random.Random(seed)
+    rows = []
+    for y in range(side):
+        noise = rng.randbytes(side * 3)
+        rows.append(b"\0" + bytes((b & 0x3f) + (y * 192 // side) for b in noise))
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(b"".join(rows), 6)))
+        f.write(chunk(b"IEND", b""))
+
+
+def apply_rows(folder, size):
+    names = []
+    for layer in range(2):
+        name = f"layer{layer}_{size}.png"
+        write_png(os.path.join(folder, name), size, size + layer)
+        names.append(name)
+    files = [os.path.join(folder, n) for n in names]
+    applies = "100" if size == 1024 else "50"
+
+    def bare():
+        return values([BARE, "--mesh", SPHERE, "--apply", *files, applies])
+
+    def editor(fresh=False):
+        return values([PROBE, "--renderer", "OpenGL", "--apply", folder, *names, applies,
+                       *(["--fresh"] if fresh else [])])
+
+    bare_runs, editor_runs = [], []
+
+    def remember(run, store):
+        def wrapped():
+            got = run()
+            store.append(got)
+            return got
+        return wrapped
+
+    b, e, r = interleaved(f"apply {size}", remember(bare, bare_runs),
+                          remember(editor, editor_runs), "apply_ms")
+    row(f"Apply, two unchanged {size}^2 textures (ms)", f"{b:.2f}", f"{e:.2f}", f"{r:.2f}",
+        "<= 3 ms", e <= 3.0)
+    if size == 1024:
+        ratio_row(f"Apply, two changed {size}^2 textures (ms)",
+                  interleaved(f"apply changed {size}", bare, lambda: editor(True), "apply_ms"),
+                  1.2)
+        rss = [(x["rss_mib"], y["rss_mib"]) for x, y in zip(bare_runs, editor_runs)]
+        ratio_row(f"resident memory after {applies} Applies, {size}^2 textures (MiB)",
+                  (statistics.median(x for x, _ in rss), statistics.median(y for _, y in rss),
+                   statistics.median(y / x for x, y in rss)), 1.2, 1)
+
+
 # -- the measures -------------------------------------------------------------------
 
 def main():
@@ -246,6 +308,13 @@ def main():
                 "first_frame_ms"), 1.1, 0)
         finally:
             shutil.rmtree(root, ignore_errors=True)
+
+    folder = tempfile.mkdtemp(prefix="nq-textures-")
+    try:
+        for side in (256, 1024):
+            apply_rows(folder, side)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
 
     folder = tempfile.mkdtemp(prefix="nq-meshes-")
     try:

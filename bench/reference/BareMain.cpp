@@ -18,6 +18,10 @@
 //                                "step_ms <median>" and "cpu_ms <per step>"
 //   --meshload FILE N            times N loads of the mesh file into a scene
 //                                node; prints "meshload_ms <median>"
+//   --apply FILE0 FILE1 N        N times: both texture files decoded and
+//                                uploaded anew and put on the sphere's
+//                                material; prints "apply_ms <median>" and
+//                                "rss_mib <after>"
 // Qt first: X11's headers define names (Bool, Status) that Qt's reject.
 #include <QApplication>
 #include <QTimer>
@@ -52,6 +56,7 @@ struct Options {
     int count = 0;
     bool orbit = false;
     std::string meshFile;
+    std::string textures[2];
 };
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -75,6 +80,9 @@ bool Parse(int argc, char** argv, Options& o) {
             o.orbit = true;
         else if (a == "--meshload" && more(2))
             o.mode = a, o.meshFile = argv[++i], o.count = std::atoi(argv[++i]);
+        else if (a == "--apply" && more(3))
+            o.mode = a, o.textures[0] = argv[++i], o.textures[1] = argv[++i],
+            o.count = std::atoi(argv[++i]);
         else
             return false;
     }
@@ -85,6 +93,18 @@ double CpuMs() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double ResidentMiB() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    long kib = 0;
+    while (status && std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, "VmRSS:", 6) == 0)
+            kib = std::strtol(line + 6, nullptr, 10);
+    if (status)
+        std::fclose(status);
+    return kib / 1024.0;
 }
 
 double NowMs() {
@@ -128,7 +148,7 @@ class Bare {
         light->setLightType(video::ELT_DIRECTIONAL);
         light->setRotation(core::vector3df(15, 15, 0));
         if (!o_.mesh.empty())
-            return ShowMesh(o_.mesh) != nullptr;
+            return (node_ = ShowMesh(o_.mesh)) != nullptr;
         return true;
     }
 
@@ -214,6 +234,26 @@ class Bare {
         return 0;
     }
 
+    int Applies() {
+        std::vector<double> times;
+        video::ITexture* loaded[2] = {nullptr, nullptr};
+        for (int i = 0; i < o_.count; ++i) {
+            const double t0 = NowMs();
+            for (int layer = 0; layer < 2; ++layer) {
+                if (loaded[layer])
+                    driver_->removeTexture(loaded[layer]);
+                loaded[layer] = driver_->getTexture(o_.textures[layer].c_str());
+                if (!loaded[layer])
+                    return 1;
+                node_->setMaterialTexture(layer, loaded[layer]);
+            }
+            times.push_back(NowMs() - t0);
+            Frame();
+        }
+        std::printf("apply_ms %.4f\nrss_mib %.1f\n", bench::Median(times), ResidentMiB());
+        return 0;
+    }
+
     int Show() {
         QTimer timer;
         timer.setTimerType(Qt::PreciseTimer);
@@ -238,6 +278,7 @@ class Bare {
     scene::ISceneManager* scene_ = nullptr;
     scene::ICameraSceneNode* camera_ = nullptr;
     Display* x_ = nullptr;
+    scene::ISceneNode* node_ = nullptr;
     int yaw_ = 0;
 };
 
@@ -261,5 +302,7 @@ int main(int argc, char** argv) {
         return bare.Show();
     if (o.mode == "--steps")
         return bare.Steps();
+    if (o.mode == "--apply")
+        return bare.Applies();
     return bare.MeshLoads();
 }

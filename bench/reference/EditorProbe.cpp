@@ -4,11 +4,16 @@
 //
 //   nq_editor_probe --renderer OpenGL|Software --steps N [--orbit]
 //   nq_editor_probe --renderer R --meshload FILE N
+//   nq_editor_probe --renderer R --apply FOLDER NAME0 NAME1 N [--fresh]
+//       N material applies with the two texture files of FOLDER; --fresh
+//       gives the files a new modification time before each apply, as an
+//       edit of them would; prints "apply_ms <median>" and "rss_mib <after>"
 //   nq_editor_probe --renderer R --panel      prints "panel W H"
 #include <time.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -18,6 +23,7 @@
 #include "EngineBinding.h"
 #include "Gui.h"
 #include "MainWindow.h"
+#include "MaterialData.h"
 #include "MaterialView.h"
 #include "Platform.h"
 #include "Stats.h"
@@ -105,12 +111,39 @@ int MeshLoads(const std::string& file, int count) {
     return 0;
 }
 
+// MaterialData::Apply as every edit ends in it: both layers loaded, the
+// material built and put on the preview node, the summary refreshed.
+int Applies(const std::string& folder, const std::string& name0, const std::string& name1,
+            int count, bool fresh) {
+    EditorSettings::path = folder + "/";
+    MaterialData::textureFiles = {name0, name1};
+    MaterialData::Apply();
+    std::vector<double> times;
+    auto stamp = std::filesystem::file_time_type::clock::now();
+    for (int i = 0; i < count; ++i) {
+        if (fresh) {
+            stamp += std::chrono::seconds(1);
+            for (const auto& name : {name0, name1})
+                std::filesystem::last_write_time(folder + "/" + name, stamp);
+        }
+        const double t0 = NowMs();
+        MaterialData::Apply();
+        times.push_back(NowMs() - t0);
+    }
+    if (MaterialData::textures[0] == 0 || MaterialData::textures[1] == 0)
+        return 1;
+    std::printf("apply_ms %.4f\nrss_mib %.1f\n", bench::Median(times),
+                bench::ResidentKiB() / 1024.0);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::string renderer = "OpenGL", mode, file;
     int count = 0;
-    bool orbit = false;
+    bool orbit = false, fresh = false;
+    std::string names[2];
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--renderer" && i + 1 < argc)
@@ -123,6 +156,11 @@ int main(int argc, char** argv) {
             mode = a, file = argv[++i], count = std::atoi(argv[++i]);
         else if (a == "--panel")
             mode = a;
+        else if (a == "--apply" && i + 4 < argc)
+            mode = a, file = argv[++i], names[0] = argv[++i], names[1] = argv[++i],
+            count = std::atoi(argv[++i]);
+        else if (a == "--fresh")
+            fresh = true;
         else
             mode.clear(), i = argc;
     }
@@ -147,6 +185,8 @@ int main(int argc, char** argv) {
         std::printf("panel %d %d\n", PanelWidth(), PanelHeight());
     else if (mode == "--steps")
         status = Steps(count, orbit);
+    else if (mode == "--apply")
+        status = Applies(file, names[0], names[1], count, fresh);
     else
         status = MeshLoads(file, count);
     std::fflush(stdout);
