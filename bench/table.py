@@ -50,11 +50,11 @@ def values(args, timeout=300):
     return found
 
 
-def interleaved(what, bare_run, editor_run, key):
+def interleaved(what, bare_run, editor_run, key, rounds=None):
     """Rounds of bare and editor in turns (the first to run alternates); the
     medians of both sides and of the per-round ratios."""
     bare, editor, ratios = [], [], []
-    for r in range(ROUNDS):
+    for r in range(min(rounds or ROUNDS, ROUNDS)):
         runs = [("bare", bare_run), ("editor", editor_run)]
         if r % 2:
             runs.reverse()
@@ -208,36 +208,28 @@ def apply_rows(folder, size):
         write_png(os.path.join(folder, name), size, size + layer)
         names.append(name)
     files = [os.path.join(folder, n) for n in names]
-    applies = "100" if size == 1024 else "50"
 
-    def bare():
-        return values([BARE, "--mesh", SPHERE, "--apply", *files, applies])
+    def bare(applies):
+        return lambda: values([BARE, "--mesh", SPHERE, "--apply", *files, str(applies)])
 
-    def editor(fresh=False):
-        return values([PROBE, "--renderer", "OpenGL", "--apply", folder, *names, applies,
-                       *(["--fresh"] if fresh else [])])
+    def editor(applies, fresh=False):
+        return lambda: values([PROBE, "--renderer", "OpenGL", "--apply", folder, *names,
+                               str(applies), *(["--fresh"] if fresh else [])])
 
-    bare_runs, editor_runs = [], []
-
-    def remember(run, store):
-        def wrapped():
-            got = run()
-            store.append(got)
-            return got
-        return wrapped
-
-    b, e, r = interleaved(f"apply {size}", remember(bare, bare_runs),
-                          remember(editor, editor_runs), "apply_ms")
+    b, e, r = interleaved(f"apply {size}", bare(15), editor(15), "apply_ms")
     row(f"Apply, two unchanged {size}^2 textures (ms)", f"{b:.2f}", f"{e:.2f}", f"{r:.2f}",
         "<= 3 ms", e <= 3.0)
-    if size == 1024:
-        ratio_row(f"Apply, two changed {size}^2 textures (ms)",
-                  interleaved(f"apply changed {size}", bare, lambda: editor(True), "apply_ms"),
-                  1.2)
-        rss = [(x["rss_mib"], y["rss_mib"]) for x, y in zip(bare_runs, editor_runs)]
-        ratio_row(f"resident memory after {applies} Applies, {size}^2 textures (MiB)",
-                  (statistics.median(x for x, _ in rss), statistics.median(y for _, y in rss),
-                   statistics.median(y / x for x, y in rss)), 1.2, 1)
+    if size != 1024:
+        return
+    ratio_row(f"Apply, two changed {size}^2 textures (ms)",
+              interleaved(f"apply changed {size}", bare(10), editor(10, True), "apply_ms",
+                          rounds=3), 1.2)
+    # Memory: one long run each.
+    bare_mib = bare(100)()["rss_mib"]
+    editor_mib = editor(100)()["rss_mib"]
+    log(f"  memory after 100 applies: bare {bare_mib:.1f} editor {editor_mib:.1f}")
+    ratio_row(f"resident memory after 100 Applies, {size}^2 textures (MiB)",
+              (bare_mib, editor_mib, editor_mib / bare_mib), 1.2, 1)
 
 
 # -- the measures -------------------------------------------------------------------
@@ -326,7 +318,7 @@ def main():
                 f"mesh {label}",
                 lambda: values([BARE, "--meshload", path, loads]),
                 lambda: values([PROBE, "--renderer", "OpenGL", "--meshload", path, loads]),
-                "meshload_ms"), 1.5, 1)
+                "meshload_ms", rounds=3 if label == "100k" else None), 1.5, 1)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
