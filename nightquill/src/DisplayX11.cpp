@@ -54,10 +54,13 @@ struct State {
     int width = 0;
     int height = 0;
     bool lost = false; // the child window has been destroyed (with its host)
-    unsigned long changes = 1; // counts exposures and size changes
 };
 
 State s;
+
+// Counts openings, exposures and size changes; never reset, so that no
+// display opened later (with objects at the same addresses) looks unchanged.
+unsigned long changes = 0;
 
 // Set by the X error handler; compared around requests that may fail.
 unsigned long xErrors = 0;
@@ -406,6 +409,7 @@ irr::IrrlichtDevice* Open(int width, int height, Renderer renderer, unsigned lon
     InstallXErrorHandler();
     s = State{};
     s.shm.shmid = -1;
+    ++changes;
     s.x = XOpenDisplay(nullptr);
     if (!s.x)
         return nullptr;
@@ -446,7 +450,7 @@ void TakeSize(int width, int height) {
         return;
     s.width = width;
     s.height = height;
-    ++s.changes;
+    ++changes;
     XResizeWindow(s.x, s.child, width, height);
     if (s.glDisplay) {
         XSync(s.x, False); // the GL implementation asks the server for the size
@@ -475,7 +479,7 @@ void Poll() {
             break;
         case Expose:
             if (event.xexpose.window == s.child)
-                ++s.changes;
+                ++changes;
             break;
         case ConfigureNotify:
             if (event.xconfigure.window == s.host) {
@@ -493,7 +497,7 @@ void Poll() {
 }
 
 unsigned long Changes() {
-    return s.changes;
+    return changes;
 }
 
 void SetBackground(unsigned red, unsigned green, unsigned blue) {
