@@ -650,6 +650,65 @@ def mesh_follows_the_disk(ed):
     os.replace(target + ".tmp", target)
     ed.wait_change(preview, cube, "the preview to show the mesh saved over the cube", timeout=10)
     check(0.7 < fill_ratio(ed.wait_steady(preview)) < 0.85, "the new mesh is not the sphere")
+
+
+# -- the preview shows every change at once ----------------------------------
+
+def write_bmp(path, rgb, side=16):
+    """A 24-bit BMP of one colour."""
+    import struct
+    row = bytes((rgb[2], rgb[1], rgb[0])) * side  # 48 bytes: no padding needed
+    pixels = row * side
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, side, side, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + pixels)
+
+
+def centre(image):
+    return image.pixel(image.width // 2, image.height // 2)
+
+
+@journey()
+def preview_shows_changes_at_once(ed):
+    """An idle preview is not drawn anew, so every change must still show: a
+    texture file changed on disk and chosen again, and the picture under
+    another window that goes."""
+    preview = ed.preview()
+    plain = ed.wait_steady(preview)
+    probe = os.path.join(ed.media, "textures", "probe.bmp")
+    write_bmp(probe, (220, 30, 30))
+    choose_summary_line(ed, 3)  # Texture 0
+    answer_file_requester(ed, "Texture file", "textures/probe.bmp")
+    ed.wait_change(preview, plain, "the preview to show the red texture")
+    red = ed.wait_steady(preview)
+    r, g, b = centre(red)
+    check(r > g + 40 and r > b + 40, f"centre pixel {(r, g, b)} is not red")
+
+    # The same file name, new contents.
+    write_bmp(probe, (30, 200, 30))
+    stat = os.stat(probe)
+    os.utime(probe, (stat.st_atime, stat.st_mtime + 2))
+    choose_summary_line(ed, 3)
+    answer_file_requester(ed, "Texture file", "textures/probe.bmp")
+    ed.wait_change(preview, red, "the preview to show the texture file's new contents")
+    green = ed.wait_steady(preview)
+    r, g, b = centre(green)
+    check(g > r + 40 and g > b + 40, f"centre pixel {(r, g, b)} is not green")
+
+    # Another program's window over the middle of the preview, gone again:
+    # the picture is whole at once, although nothing in the editor changed.
+    cx, cy = preview.centre
+    cover = subprocess.Popen(["xmessage", "-geometry", f"120x80+{cx - 60}+{cy - 40}",
+                              "covering the preview"],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        ed.wait_change(preview, green, "the other window to cover the preview")
+    finally:
+        cover.kill()
+        cover.wait(10)
+    wait_until(lambda: ed.shot(preview).differing(green) < 20,
+               "the uncovered preview to be drawn again", timeout=10)
     end_with_no(ed)
 
 
