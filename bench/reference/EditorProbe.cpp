@@ -64,6 +64,11 @@ int Steps(int count, bool orbit) {
     for (int i = 0; i < 30; ++i)
         MaterialView::Update();
     MainWindow::orbitMode = orbit ? 1 : 0;
+    // Orbiting from the pointer's place at the centre, as after the first
+    // step of an orbit: the view turns about the vertical axis only, as the
+    // bare program's does.
+    MaterialView::lastMouseX = PanelWidth() / 2;
+    MaterialView::lastMouseY = PanelHeight() / 2;
     std::vector<double> times;
     const double cpu0 = CpuMs();
     double unmeasured = 0.0;
