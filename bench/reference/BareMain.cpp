@@ -2,7 +2,8 @@
 // window with a native child window, and Irrlicht drawing the sample sphere
 // with one light into it, the least a program needs to show the same
 // picture. Presenting is Irrlicht's own: a buffer swap for OpenGL, its
-// XPutImage for the software renderer.
+// XPutImage for the software renderer. In OpenGL the sphere is lit per
+// pixel, textured with plain white, as the editor draws a material there.
 //
 //   nq_bare [options] MODE
 //   --renderer OpenGL|Software   (OpenGL)
@@ -46,6 +47,40 @@
 namespace {
 
 using namespace irr;
+
+// Lighting per pixel: the first light's ambient, diffuse and specular sum
+// over a texture, the least that draws the editor's OpenGL picture.
+const char* const kVertexShader = R"(
+varying vec3 normal;
+varying vec3 position;
+void main() {
+    gl_Position = ftransform();
+    gl_TexCoord[0] = gl_MultiTexCoord0;
+    gl_FrontColor = gl_Color;
+    normal = gl_NormalMatrix * gl_Normal;
+    position = vec3(gl_ModelViewMatrix * gl_Vertex);
+}
+)";
+
+const char* const kPixelShader = R"(
+uniform sampler2D layer0;
+varying vec3 normal;
+varying vec3 position;
+void main() {
+    vec4 base = texture2D(layer0, gl_TexCoord[0].st);
+    vec3 n = normalize(gl_FrontFacing ? normal : -normal);
+    vec4 light = gl_LightSource[0].position;
+    vec3 l = normalize(light.w == 0.0 ? light.xyz : light.xyz - position);
+    float diffuse = max(dot(n, l), 0.0);
+    float specular = 0.0;
+    if (gl_FrontMaterial.shininess > 0.0 && diffuse > 0.0)
+        specular = pow(max(dot(n, normalize(l + normalize(-position))), 0.0),
+                       gl_FrontMaterial.shininess);
+    vec3 lit = gl_FrontLightModelProduct.sceneColor.rgb + gl_FrontLightProduct[0].ambient.rgb +
+               gl_FrontLightProduct[0].diffuse.rgb * diffuse;
+    gl_FragColor = vec4(lit * base.rgb + gl_FrontLightProduct[0].specular.rgb * specular, base.a);
+}
+)";
 
 struct Options {
     std::string renderer = "OpenGL";
@@ -161,10 +196,32 @@ class Bare {
         scene_->getMeshManipulator()->setVertexColors(mesh, video::SColor(128, 255, 255, 255));
         auto* node = scene_->addMeshSceneNode(mesh->getMesh(0));
         scene_->getMeshCache()->removeMesh(mesh);
+        if (node && driver_->getDriverType() == video::EDT_OPENGL)
+            PerPixel(node);
         return node;
     }
 
     // One frame with the camera zoom units from the origin, turned by yaw.
+    void PerPixel(scene::ISceneNode* node) {
+        static int type = -2;
+        if (type == -2) {
+            auto* gpu = driver_->getGPUProgrammingServices();
+            type = gpu ? gpu->addHighLevelShaderMaterial(kVertexShader, "main", video::EVST_VS_1_1,
+                                                         kPixelShader, "main", video::EPST_PS_1_1,
+                                                         nullptr, video::EMT_SOLID)
+                       : -1;
+            video::IImage* white =
+                driver_->createImage(video::ECF_A8R8G8B8, core::dimension2d<u32>(1, 1));
+            white->setPixel(0, 0, video::SColor(255, 255, 255, 255));
+            white_ = driver_->addTexture("white", white);
+            white->drop();
+        }
+        if (type < 0)
+            return;
+        node->setMaterialType(static_cast<video::E_MATERIAL_TYPE>(type));
+        node->setMaterialTexture(0, white_);
+    }
+
     void Frame(float zoom = 5.0f) {
         const float a = yaw_ * core::DEGTORAD;
         camera_->setPosition(core::vector3df(0, 0, 0));
@@ -279,6 +336,7 @@ class Bare {
     scene::ICameraSceneNode* camera_ = nullptr;
     Display* x_ = nullptr;
     scene::ISceneNode* node_ = nullptr;
+    video::ITexture* white_ = nullptr;
     int yaw_ = 0;
 };
 
