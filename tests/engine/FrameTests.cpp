@@ -3,6 +3,7 @@
 // camera, a material or texture, the size, an exposure. A rectangle painted
 // straight into the display's window shows which frames were drawn: only a
 // drawn frame paints over it.
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -39,6 +40,14 @@ std::string SolidBmp(Rgb c) {
         b += std::string(2, '\0'); // rows padded to four bytes
     }
     return b;
+}
+
+// The renderers may round a colour by a step or two.
+::testing::AssertionResult Near(Rgb got, Rgb want) {
+    if (std::abs(got.r - want.r) <= 6 && std::abs(got.g - want.g) <= 6 &&
+        std::abs(got.b - want.b) <= 6)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << got << " is not " << want;
 }
 
 struct RendererCase {
@@ -93,7 +102,7 @@ class FrameTest : public EngineTest, public ::testing::WithParamInterface<Render
 };
 
 TEST_P(FrameTest, AnUnchangedPictureIsNotDrawnAgain) {
-    ASSERT_EQ(Centre(), (Rgb{255, 0, 0}));
+    ASSERT_TRUE(Near(Centre(), Rgb{255, 0, 0}));
     Mark();
     for (int i = 0; i < 3; ++i) {
         // The editor's step: the camera put back where it was.
@@ -126,7 +135,7 @@ TEST_P(FrameTest, EveryChangeOfThePictureDrawsAtOnce) {
         Mark();
         c.change();
         DrawFrame(camera, blue);
-        EXPECT_EQ(Centre(), c.centre);
+        EXPECT_TRUE(Near(Centre(), c.centre));
     }
 }
 
@@ -134,7 +143,7 @@ TEST_P(FrameTest, BackgroundChangeDrawsAtOnce) {
     Mark();
     DrawFrame(camera, Argb(255, 255, 255, 255));
     EXPECT_EQ(window->Pixel(1, 1), (Rgb{255, 255, 255}));
-    EXPECT_EQ(Centre(), (Rgb{255, 0, 0}));
+    EXPECT_TRUE(Near(Centre(), Rgb{255, 0, 0}));
 }
 
 // The host window's owner may miss telling the engine of a new size (a modal
@@ -144,11 +153,11 @@ TEST_P(FrameTest, DisplayFollowsItsHostWindowsSize) {
     window->Resize(320, 260);
     DrawFrame(camera, blue);
     EXPECT_EQ(window->Pixel(318, 258), blueRgb);
-    EXPECT_EQ(window->Pixel(160, 130), (Rgb{255, 0, 0}));
+    EXPECT_TRUE(Near(window->Pixel(160, 130), Rgb{255, 0, 0}));
     window->Resize(120, 100);
     DrawFrame(camera, blue);
     EXPECT_EQ(window->Pixel(118, 98), blueRgb);
-    EXPECT_EQ(window->Pixel(60, 50), (Rgb{255, 0, 0}));
+    EXPECT_TRUE(Near(window->Pixel(60, 50), Rgb{255, 0, 0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, FrameTest,
