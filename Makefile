@@ -1,14 +1,24 @@
 # The two set-up commands: `make run` builds the bundle and starts the editor,
-# `make test` builds it and runs every test under a virtual X display.
+# `make test` builds it and runs every check: the test suite, the same suite
+# under AddressSanitizer and UBSan, and a short run of every fuzz target.
+#
+# For developers: `make check` runs the test suite only, `make test-sanitize`
+# the sanitizer suite, `make fuzz-smoke` a short fuzz run and `make fuzz` a long
+# one (FUZZ_SECONDS per target).
 BUILD_DIR ?= build
+SANITIZE_DIR ?= build-sanitize
+FUZZ_DIR ?= build-fuzz
 JOBS ?= 2
+FUZZ_SECONDS ?= 1200
+FUZZ_SMOKE_SECONDS ?= 45
 # The bundle that `make run` starts. It lives outside the build folder, so
 # `make clean` never reaches the user's settings and saved materials.
 RUN_DIR ?= bundle
 # Where `make install` lays out the bundle.
 PREFIX ?= /opt/nightquill-material-editor
 
-.PHONY: all deps configure build run install test bench clean
+.PHONY: all deps configure build run install test check bench clean \
+	build-sanitize test-sanitize build-fuzz fuzz fuzz-smoke
 
 all: build
 
@@ -28,12 +38,40 @@ run: build
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(abspath $(PREFIX))
 
-test: build
+# One after the other, stopping at the first failure.
+test:
+	$(MAKE) check
+	$(MAKE) test-sanitize
+	$(MAKE) fuzz-smoke
+
+check: build
 	scripts/test $(BUILD_DIR)
+
+# -O1 and line tables only: sanitizer reports keep their file and line while
+# the build stays quick; assertions stay on.
+build-sanitize: deps
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+	  -DNQ_SANITIZE=ON -DNQ_BUILD_BENCH=OFF
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+
+test-sanitize: build-sanitize
+	scripts/test-sanitize $(SANITIZE_DIR)
+
+build-fuzz: deps
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DNQ_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+
+fuzz: build-fuzz
+	scripts/fuzz $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+fuzz-smoke: build-fuzz
+	scripts/fuzz $(FUZZ_DIR) $(FUZZ_SMOKE_SECONDS)
 
 bench: build
 	scripts/bench $(BUILD_DIR)
 
 # Removes the build only; the bundle in $(RUN_DIR) and its user files stay.
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

@@ -1,0 +1,33 @@
+// The image decoders behind nqTextureLoad. The first input byte picks the
+// file's extension, which chooses the decoder; the rest is the file.
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "Export.h"
+#include "FuzzCheck.h"
+#include "FuzzFile.h"
+
+namespace {
+const char* const kExtensions[] = {"bmp", "png", "jpg", "tga", "pcx", "psd"};
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    nqLibInit();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    const std::string name =
+        std::string("input.") + kExtensions[data[0] % std::size(kExtensions)];
+    const std::string file = nqfuzz::WriteInput(name, data + 1, size - 1);
+    const nq_handle texture = nqTextureLoad(file.c_str(), 1);
+    if (!texture)
+        return 0;
+    const char* loadedFrom = nqTextureFile(texture);
+    NQFUZZ_CHECK(loadedFrom && file == loadedFrom);
+    NQFUZZ_CHECK(nqTextureFree(texture) == 1);
+    return 0;
+}
