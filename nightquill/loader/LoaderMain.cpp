@@ -37,32 +37,27 @@ struct Request {
     std::string name;
 };
 
-bool ReadAll(void* to, std::size_t size) {
-    auto* bytes = static_cast<char*>(to);
+// Moves exactly `size` bytes through the socket with `step` (read or write),
+// going on after interruptions; false when the socket ends or fails first.
+template <typename Buffer, typename Step> bool Whole(Buffer* at, std::size_t size, Step step) {
     while (size > 0) {
-        const ssize_t n = read(kSocket, bytes, size);
+        const ssize_t n = step(kSocket, at, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
-        bytes += n;
+        at += n;
         size -= static_cast<std::size_t>(n);
     }
     return true;
 }
 
+bool ReadAll(void* to, std::size_t size) {
+    return Whole(static_cast<char*>(to), size, ::read);
+}
+
 bool WriteAll(const void* from, std::size_t size) {
-    const auto* bytes = static_cast<const char*>(from);
-    while (size > 0) {
-        const ssize_t n = write(kSocket, bytes, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return Whole(static_cast<const char*>(from), size, ::write);
 }
 
 // The next request with its descriptor; false at the end of the socket or

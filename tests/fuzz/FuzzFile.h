@@ -15,6 +15,15 @@ namespace nqfuzz {
 // input afresh, exactly as it would a file changed on disk.
 std::string WriteInput(const std::string& name, const std::uint8_t* data, std::size_t size);
 
+// For targets whose input names a kind of file: the first byte picks one of
+// the extensions (which chooses the engine's reader), the rest is written as
+// "input.<extension>" by WriteInput. Needs at least one byte.
+template <std::size_t N>
+std::string WriteInputOfKind(const char* const (&extensions)[N], const std::uint8_t* data,
+                             std::size_t size) {
+    return WriteInput(std::string("input.") + extensions[data[0] % N], data + 1, size - 1);
+}
+
 // The private folder, with a trailing "/".
 const std::string& Folder();
 

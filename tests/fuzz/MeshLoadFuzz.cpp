@@ -2,7 +2,6 @@
 // mesh that loads: colour its vertices and make a node of it. The first input
 // byte picks the file's extension, which chooses the loader; the rest is the
 // file.
-#include <iterator>
 #include <string>
 
 #include "Export.h"
@@ -21,9 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
-    const std::string name =
-        std::string("input.") + kExtensions[data[0] % std::size(kExtensions)];
-    const std::string file = nqfuzz::WriteInput(name, data + 1, size - 1);
+    const std::string file = nqfuzz::WriteInputOfKind(kExtensions, data, size);
     const nq_handle mesh = nqMeshLoad(file.c_str());
     if (!mesh)
         return 0;

@@ -1,7 +1,6 @@
 // The image decoders behind nqTextureLoad. The first input byte picks the
 // file's extension, which chooses the decoder; the rest is the file.
 #include <cstring>
-#include <iterator>
 #include <string>
 
 #include "Export.h"
@@ -20,9 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
-    const std::string name =
-        std::string("input.") + kExtensions[data[0] % std::size(kExtensions)];
-    const std::string file = nqfuzz::WriteInput(name, data + 1, size - 1);
+    const std::string file = nqfuzz::WriteInputOfKind(kExtensions, data, size);
     const nq_handle texture = nqTextureLoad(file.c_str(), 1);
     if (!texture)
         return 0;
