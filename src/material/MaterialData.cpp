@@ -21,28 +21,6 @@ nq_color specular = 0;
 float shininess = 0.0f;
 float param = 0.0f;
 
-const std::array<const char*, kTypeCount> kTypeNames = {
-    "Modulate",   "Modulate 2X",      "Modulate 4X",   "Detail mapped",
-    "Add",        "Vertex Alpha",     "Alpha",         "Masked",
-    "Reflection", "Reflection Alpha", "Normal Mapped", "Parallax Mapped",
-};
-
-const std::array<const char*, kTypeCount> kTypeSummaryLines = {
-    "Type: Modulate",   "Type: Modulate 2X",      "Type: Modulate 4X",   "Type: Detail Mapped",
-    "Type: Add",        "Type: Vertex Alpha",     "Type: Alpha",         "Type: Masked",
-    "Type: Reflection", "Type: Reflection Alpha", "Type: Normal Mapped", "Type: Parallax Mapped",
-};
-
-const std::array<const char*, kFlagCount> kFlagNames = {
-    "Fullbright", "Flat-shaded", "Fog",        "No Cull",
-    "Wireframe",  "No Z-Depth",  "No Z-Write", "Anisotropic",
-};
-
-const std::array<const char*, kFlagCount> kFlagSummaryTexts = {
-    "Fullbright, ", "Flat-shaded, ", "Fog, ",        "No cull, ",
-    "Wireframe, ",  "No Z-Depth, ",  "No Z-Write, ", "Anisotropic, ",
-};
-
 namespace {
 
 // Gives an engine material every property of the record, in the engine's

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "MaterialText.h"
 #include "nightquill.h"
 
 namespace MaterialData {
@@ -24,14 +25,14 @@ extern nq_color specular;
 extern float shininess;
 extern float param;
 
-inline constexpr int kTypeCount = 12;
-inline constexpr int kFlagCount = 8;
-// Type value v (1-12) has index v - 1.
-extern const std::array<const char*, kTypeCount> kTypeNames;        // type dialog
-extern const std::array<const char*, kTypeCount> kTypeSummaryLines; // "Type: ..."
-// Flag bit 1 << i has index i.
-extern const std::array<const char*, kFlagCount> kFlagNames;        // flags dialog
-extern const std::array<const char*, kFlagCount> kFlagSummaryTexts; // "Fullbright, "...
+// The type and flag tables are plain texts, kept with the summary lines built
+// from them; the record refers to them under its own name.
+using MaterialText::kFlagCount;
+using MaterialText::kFlagNames;
+using MaterialText::kFlagSummaryTexts;
+using MaterialText::kTypeCount;
+using MaterialText::kTypeNames;
+using MaterialText::kTypeSummaryLines;
 
 // Where a texture name points: a full path as it is, else the working folder
 // followed by the name.

@@ -8,7 +8,9 @@
 #include <filesystem>
 
 #include "EngineBinding.h"
+#include "EngineColor.h"
 #include "Platform.h"
+#include "TextConversions.h"
 
 namespace EditorSettings {
 
@@ -85,11 +87,6 @@ void SetDefaults() {
 nq_color ColorFromText(const std::string& text) {
     return nqGetColor(255, ReadInteger(SplitField(text, 1, " ")),
                       ReadInteger(SplitField(text, 2, " ")), ReadInteger(SplitField(text, 3, " ")));
-}
-
-std::string ColorText(nq_color color) {
-    return std::to_string(nqGetRed(color)) + " " + std::to_string(nqGetGreen(color)) + " " +
-           std::to_string(nqGetBlue(color));
 }
 
 // The element's text: the reader moves on to the node after the start tag.

@@ -43,17 +43,3 @@ std::string SettingsFile();
 void SetSettingsFolder(const std::string& folder);
 
 } // namespace EditorSettings
-
-// The index-th field (from 1) of text cut at every one-character separator;
-// "" for an empty text, an index below 1, an empty separator or a missing field.
-std::string SplitField(const std::string& text, int index, const std::string& separator);
-
-// Integer from text: leading white space, optional sign, then "$" and hex
-// digits, "%" and binary digits, or decimal digits; stops at the first
-// character that does not fit; no digits gives 0.
-int ReadInteger(const std::string& text);
-
-// A C decimal floating-point number read from the start of the text (leading
-// blanks skipped, stops at the first character that does not fit), stored in
-// single precision; text without a number gives 0.0.
-float ReadFloat(const std::string& text);

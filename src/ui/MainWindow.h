@@ -52,7 +52,4 @@ int Free();
 // Refills the summary list from the material record.
 int ShowMaterial();
 
-// The summary list's lines for the current record (what ShowMaterial shows).
-std::string FloatText(float value); // "%#.9g"
-
 } // namespace MainWindow

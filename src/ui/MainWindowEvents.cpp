@@ -12,6 +12,7 @@
 #include "MaterialView.h"
 #include "PathText.h"
 #include "Platform.h"
+#include "TextConversions.h"
 
 namespace MainWindow {
 namespace {

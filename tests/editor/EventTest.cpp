@@ -16,6 +16,7 @@
 #include "MainWindow.h"
 #include "MaterialData.h"
 #include "MaterialView.h"
+#include "TextConversions.h"
 #include "UserScript.h"
 
 using namespace harness;
@@ -313,10 +314,10 @@ TEST_F(EventTest, NumberLinesReadCFloats) {
         SCOPED_TRACE(c.typed.value_or("(untouched)"));
         float& field = c.line == 9 ? MaterialData::shininess : MaterialData::param;
         field = c.start;
-        EXPECT_EQ(ChooseTextLine(c.line, c.typed), MainWindow::FloatText(c.start));
+        EXPECT_EQ(ChooseTextLine(c.line, c.typed), FloatText(c.start));
         EXPECT_EQ(field, c.expected);
         EXPECT_EQ(Line(c.line),
-                  (c.line == 9 ? "Shininess: " : "Param: ") + MainWindow::FloatText(c.expected));
+                  (c.line == 9 ? "Shininess: " : "Param: ") + FloatText(c.expected));
     }
 }
 

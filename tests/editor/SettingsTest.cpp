@@ -1,5 +1,5 @@
 // The settings file: defaults, the working folder, reading settings.xml
-// through the engine's XML reader, writing it back, and the text helpers.
+// through the engine's XML reader, writing it back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -312,51 +312,4 @@ TEST_F(SettingsFileTest, UnwritableFileIsPassedOver) {
     S::SetSettingsFolder((folder_ / "missing").generic_string());
     EXPECT_EQ(S::Save(), 0);
     EXPECT_FALSE(fs::exists(folder_ / "missing"));
-}
-
-TEST(SettingsText, SplitField) {
-    struct Case {
-        const char* text;
-        int index;
-        const char* separator;
-        const char* field;
-    };
-    const Case cases[] = {
-        {"180 180 180", 2, " ", "180"}, {"a b c", 3, " ", "c"},   {"a b", 3, " ", ""},
-        {"abc", 1, " ", "abc"},         {"", 1, " ", ""},         {"a  b", 2, " ", ""},
-        {"a  b", 3, " ", "b"},          {"a b", 0, " ", ""},      {"a b", 1, "", ""},
-        {"a b ", 3, " ", ""},           {"10,20,30", 2, " ", ""}, {"10,20,30", 2, ",", "20"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(SplitField(c.text, c.index, c.separator), c.field)
-            << '"' << c.text << "\" field " << c.index;
-    }
-}
-
-TEST(SettingsText, ReadInteger) {
-    struct Case {
-        const char* text;
-        int value;
-    };
-    const Case cases[] = {
-        {"5", 5},    {"  \t-12abc", -12}, {"+7", 7},         {"$1F", 31}, {"-$ff", -255},
-        {"%101", 5}, {"%102", 2},         {"abc", 0},        {"", 0},     {"- 3", 0},
-        {"$", 0},    {"12.9", 12},        {"$FFFFFFFF", -1},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ReadInteger(c.text), c.value) << '"' << c.text << '"';
-}
-
-TEST(SettingsText, ReadFloat) {
-    struct Case {
-        const char* text;
-        float value;
-    };
-    const Case cases[] = {
-        {"0.5", 0.5f},  {" -2.5e2x", -250.0f}, {"1,5", 1.0f}, {".25", 0.25f},
-        {"7.", 7.0f},   {"1e", 1.0f},          {"abc", 0.0f}, {"", 0.0f},
-        {"0x10", 0.0f}, {"inf", 0.0f},         {"+3", 3.0f},  {"0.1", 0.1f},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ReadFloat(c.text), c.value) << '"' << c.text << '"';
 }

@@ -98,14 +98,4 @@ TEST_F(SummaryTest, RebuildLeavesNoLineSelected) {
     EXPECT_EQ(gui::SelectedGadgetItem(MainWindow::summaryList), -1);
 }
 
-TEST(FloatTextTest, NineSignificantDigitsWithPoint) {
-    const std::vector<std::pair<float, std::string>> cases = {
-        {0.0f, "0.00000000"},      {50.0f, "50.0000000"}, {12.5f, "12.5000000"},
-        {-2.0f, "-2.00000000"},    {0.1f, "0.100000001"}, {1e10f, "1.00000000e+10"},
-        {1e-5f, "9.99999975e-06"},
-    };
-    for (const auto& [value, text] : cases)
-        EXPECT_EQ(MainWindow::FloatText(value), text);
-}
-
 } // namespace

@@ -1,13 +1,14 @@
 #include "PathText.h"
 
+#include <algorithm>
 #include <vector>
-
-#include "Platform.h"
 
 namespace PathText {
 
 std::string ForwardSlashes(const std::string& path) {
-    return platform::Replace(path, "\\", "/");
+    std::string result = path;
+    std::replace(result.begin(), result.end(), '\\', '/');
+    return result;
 }
 
 std::string FolderText(const std::string& answer) {

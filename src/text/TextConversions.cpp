@@ -1,11 +1,24 @@
-// Text helpers of the settings: fields of a separated text and the number
-// readers that turn setting and dialog texts into values.
-#include <clocale>
-#include <cstdint>
-#include <cstdlib>
+// Fields of a separated text, the number readers that turn setting and
+// dialog texts into values, and the number and colour texts.
+#include "TextConversions.h"
+
 #include <locale.h>
 
-#include "EditorSettings.h"
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The C locale, made once: "." is the decimal point whatever the user's
+// locale says. Null when it cannot be made.
+locale_t CLocale() {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return cLocale;
+}
+
+} // namespace
 
 std::string SplitField(const std::string& text, int index, const std::string& separator) {
     if (text.empty() || index < 1 || separator.empty())
@@ -104,9 +117,25 @@ float ReadFloat(const std::string& text) {
         }
     }
     std::string number = text.substr(start, at - start);
-    // The C locale: "." is the decimal point whatever the user's locale says.
-    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    const locale_t cLocale = CLocale();
     if (cLocale == static_cast<locale_t>(0))
         return std::strtof(number.c_str(), nullptr);
     return strtof_l(number.c_str(), nullptr, cLocale);
+}
+
+std::string FloatText(float value) {
+    // snprintf has no locale argument: the C locale is made this thread's
+    // for the one call.
+    const locale_t cLocale = CLocale();
+    const locale_t previous = cLocale ? uselocale(cLocale) : static_cast<locale_t>(0);
+    char text[64];
+    std::snprintf(text, sizeof text, "%#.9g", static_cast<double>(value));
+    if (cLocale)
+        uselocale(previous);
+    return text;
+}
+
+std::string ColorText(const Rgb& color) {
+    return std::to_string(color.red) + " " + std::to_string(color.green) + " " +
+           std::to_string(color.blue);
 }

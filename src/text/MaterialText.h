@@ -1,0 +1,29 @@
+// The material's type and flag tables and the summary lines built from them:
+// plain texts, shared by the record, its dialogs and the summary list.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace MaterialText {
+
+inline constexpr int kTypeCount = 12;
+inline constexpr int kFlagCount = 8;
+// Type value v (1-12) has index v - 1.
+extern const std::array<const char*, kTypeCount> kTypeNames;        // type dialog
+extern const std::array<const char*, kTypeCount> kTypeSummaryLines; // "Type: ..."
+// Flag bit 1 << i has index i.
+extern const std::array<const char*, kFlagCount> kFlagNames;        // flags dialog
+extern const std::array<const char*, kFlagCount> kFlagSummaryTexts; // "Fullbright, "...
+
+// The summary line of a type: its line from the table for 1-12. A type that
+// no table names (from a file) still gets a line, "Type: Unknown (n)", so
+// every later line of the summary keeps the index its edit command uses.
+std::string TypeLine(int type);
+
+// "Flags: None" for 0; otherwise "Flags: " and the summary text of each set
+// bit from 1 to 128 in table order, without the final ", ". Bits above 128
+// are not named.
+std::string FlagsLine(int flags);
+
+} // namespace MaterialText

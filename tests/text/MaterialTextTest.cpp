@@ -1,0 +1,60 @@
+// The type and flag tables and the summary's type and flags lines.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "MaterialText.h"
+
+namespace {
+
+using namespace MaterialText;
+
+TEST(MaterialText, TypeLines) {
+    struct Case {
+        int type;
+        const char* line;
+    };
+    const Case cases[] = {
+        {1, "Type: Modulate"},
+        {4, "Type: Detail Mapped"}, // the dialog's name says "Detail mapped"
+        {12, "Type: Parallax Mapped"},
+        // Types no table names, possible only from a file, keep their line.
+        {0, "Type: Unknown (0)"},
+        {13, "Type: Unknown (13)"},
+        {-1, "Type: Unknown (-1)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TypeLine(c.type), c.line) << "type " << c.type;
+}
+
+TEST(MaterialText, FlagsLines) {
+    struct Case {
+        int flags;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0, "Flags: None"},
+        {1, "Flags: Fullbright"},
+        {17, "Flags: Fullbright, Wireframe"},
+        {8, "Flags: No cull"}, // the dialog's name says "No Cull"
+        {255, "Flags: Fullbright, Flat-shaded, Fog, No cull, Wireframe, No Z-Depth, No Z-Write, "
+              "Anisotropic"},
+        // Bits above 128 are not named, and leave no separator behind.
+        {256, "Flags: "},
+        {256 | 2, "Flags: Flat-shaded"},
+        {-1, "Flags: Fullbright, Flat-shaded, Fog, No cull, Wireframe, No Z-Depth, No Z-Write, "
+             "Anisotropic"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FlagsLine(c.flags), c.line) << "flags " << c.flags;
+}
+
+TEST(MaterialText, TablesNameEveryTypeAndFlag) {
+    EXPECT_STREQ(kTypeNames[0], "Modulate");
+    EXPECT_STREQ(kTypeNames[kTypeCount - 1], "Parallax Mapped");
+    EXPECT_STREQ(kFlagNames[kFlagCount - 1], "Anisotropic");
+    for (const char* text : kFlagSummaryTexts)
+        EXPECT_EQ(std::string(text).substr(std::string(text).size() - 2), ", ") << text;
+}
+
+} // namespace

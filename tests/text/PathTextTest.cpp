@@ -1,0 +1,55 @@
+// Path texts built from requester answers: separators, folder texts, and
+// names made relative to the working folder.
+#include <gtest/gtest.h>
+
+#include "PathText.h"
+
+namespace {
+
+TEST(PathText, ForwardSlashesAndFolderText) {
+    EXPECT_EQ(PathText::ForwardSlashes("C:\\media\\textures\\a.png"), "C:/media/textures/a.png");
+    EXPECT_EQ(PathText::FolderText("/home/me/media"), "/home/me/media/");
+    EXPECT_EQ(PathText::FolderText("/home/me/media/"), "/home/me/media/");
+    EXPECT_EQ(PathText::FolderText("materials\\"), "materials/");
+    EXPECT_EQ(PathText::FolderText(""), "/");
+}
+
+TEST(PathText, Normalised) {
+    struct Case {
+        const char* path;
+        const char* normal;
+    };
+    const Case cases[] = {
+        {"/a/./b//c", "/a/b/c"},  {"/a/b/../c", "/a/c"}, {"/../a", "/a"},
+        {"a/../../b", "../b"},    {"a/b/", "a/b/"},      {"/a/b/..", "/a"},
+        {"./", "."},              {"", "."},             {"/", "/"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PathText::Normalised(c.path), c.normal) << '"' << c.path << '"';
+}
+
+TEST(PathText, RelativeTo) {
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* relative;
+    };
+    const Case cases[] = {
+        {"/m/textures/a.png", "/m/", "textures/a.png"},
+        {"/m/textures/a.png", "/m", "textures/a.png"},
+        {"/m//textures/./a.png", "/m/", "textures/a.png"},
+        // Outside: kept whole, even when it starts with the folder's text.
+        {"/media2/a.png", "/media/", "/media2/a.png"},
+        {"/other/a.png", "/m/", "/other/a.png"},
+        // Leaving the folder through ".." names the place it reaches.
+        {"/m/../x/a.png", "/m/", "/x/a.png"},
+        // No folder: the path as given.
+        {"/m/./a.png", "", "/m/./a.png"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PathText::RelativeTo(c.path, c.folder), c.relative)
+            << '"' << c.path << "\" in \"" << c.folder << '"';
+    }
+}
+
+} // namespace
