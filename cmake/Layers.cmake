@@ -89,10 +89,10 @@ function(_nq_link_kind item out)
   set(${out} "${kind}" PARENT_SCOPE)
 endfunction()
 
-# Follows the link libraries of one target (its own at the top, what it
-# passes on below) and reports every item the layer may not use. `path` is
-# the chain of targets that led here, for the message.
-function(_nq_check_link_items target layer property path)
+# Follows the link libraries of one target (the checked target's own at the
+# top, what a library passes on below) and reports every item the checked
+# target's layer may not use. `path` is the chain of targets that led here.
+function(_nq_check_link_items root layer target property path)
   get_target_property(items ${target} ${property})
   if(NOT items)
     return()
@@ -123,16 +123,16 @@ function(_nq_check_link_items target layer property path)
     endif()
     if(kind AND NOT kind IN_LIST NQ_LAYER_USES_${layer})
       message(SEND_ERROR
-        "Layer rule broken: ${target} (layer ${layer}) links ${item} (${kind}) "
+        "Layer rule broken: ${root} (layer ${layer}) links ${item} (${kind}) "
         "through ${path}; layer ${layer} may use only: ${NQ_LAYER_USES_${layer}}")
     endif()
     # A layer's target is checked on its own; any other target is followed,
     # since what it links the target links too.
     if(TARGET ${item} AND NOT dependency_layer AND NOT kind)
       get_target_property(imported ${item} IMPORTED)
-      _nq_check_link_items(${item} ${layer} INTERFACE_LINK_LIBRARIES "${path} -> ${item}")
+      _nq_check_link_items(${root} ${layer} ${item} INTERFACE_LINK_LIBRARIES "${path} -> ${item}")
       if(NOT imported)
-        _nq_check_link_items(${item} ${layer} LINK_LIBRARIES "${path} -> ${item}")
+        _nq_check_link_items(${root} ${layer} ${item} LINK_LIBRARIES "${path} -> ${item}")
       endif()
     endif()
   endforeach()
@@ -140,7 +140,7 @@ endfunction()
 
 function(_nq_check_links target layer)
   set_property(GLOBAL PROPERTY _NQ_LAYER_VISITED "")
-  _nq_check_link_items(${target} ${layer} LINK_LIBRARIES ${target})
+  _nq_check_link_items(${target} ${layer} ${target} LINK_LIBRARIES ${target})
 endfunction()
 
 # nq_layer(<target> <layer>): puts the target in its layer and checks it.
