@@ -156,6 +156,14 @@ function(nq_layer target layer)
   # The includes: the compiler's dependency files, read before the link.
   # Ninja keeps them in its own log instead, so there only the links are
   # checked.
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    return() # no sources of its own
+  elseif(type STREQUAL "OBJECT_LIBRARY")
+    # Nothing links an object library, so nothing would run the check.
+    message(FATAL_ERROR "nq_layer(${target}): make it a static library, "
+                        "so that its includes are checked before it links")
+  endif()
   if(NOT CMAKE_GENERATOR MATCHES "Makefiles")
     message(STATUS "${target}: includes not checked under ${CMAKE_GENERATOR}, only links")
     return()
