@@ -1,12 +1,14 @@
 // Start and end of the engine.
 #include "Engine.h"
+#include "Loader.h"
 #include "Material.h"
 #include "Ops.h"
 #include "Xml.h"
 
 // Makes the windowless device if there is none yet, so starting twice is
-// harmless.
+// harmless, and starts the loader process, which gets ready on its own.
 int nq::nqLibInit(void) {
+    nq::loader::Warm();
     return nq::Device() ? 1 : 0;
 }
 

@@ -428,6 +428,11 @@ bool Load(wire::Kind kind, const std::string& path, const PayloadUse& use,
     return false;
 }
 
+void Warm() {
+    if (Current().socket < 0)
+        Start();
+}
+
 void Stop() {
     StopProcess();
     Failures().clear();

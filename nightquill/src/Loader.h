@@ -51,6 +51,11 @@ using PayloadUse = std::function<bool(std::string& payload)>;
 bool Load(wire::Kind kind, const std::string& path, const PayloadUse& use,
           FileIdentity& identity);
 
+// Starts the loader now, if none runs, without waiting for it: it makes
+// itself ready while the engine's host builds its window, so the first load
+// does not wait for it. Called by nqLibInit.
+void Warm();
+
 // Ends the loader process and forgets the failures; the next load starts a
 // new loader. Called by nqLibFinish.
 void Stop();

@@ -31,16 +31,26 @@ bool SoftwareRenderer() {
     return DisplayDriverType() == irr::video::EDT_BURNINGSVIDEO;
 }
 
-// A type of our own per-pixel lit shaders, or -1 where the driver runs none or
-// the material wants flat shading, which only the fixed pipeline gives.
-int LitType(const Material& m, LitKind kind) {
-    return (m.flags & kFlatShaded) ? -1 : LitMaterialType(kind);
-}
-
 // In the software renderer an untextured additive material glows by its
 // vertex colours (see VertexGlow.h).
 bool GlowsByVertices(const Material& m, ITexture* layer0) {
     return m.type == kAdd && !layer0 && SoftwareRenderer();
+}
+
+// Whether the surface is lit; a glow in the vertex colours is drawn as they
+// are.
+bool Lit(const Material& m, ITexture* layer0) {
+    return !(m.flags & kFullbright) && !GlowsByVertices(m, layer0);
+}
+
+bool Fogged(const Material& m) {
+    return (m.flags & kFog) != 0;
+}
+
+// A type of our own per-pixel lit shaders, or -1 where the driver runs none or
+// the material wants flat shading, which only the fixed pipeline gives.
+int LitType(const Material& m, ITexture* layer0, LitKind kind) {
+    return (m.flags & kFlatShaded) ? -1 : LitMaterialType(kind, Lit(m, layer0), Fogged(m));
 }
 
 // The glow's colour: the material's light where the light falls straight on
@@ -66,7 +76,7 @@ Drawing DrawingOf(const Material& m, ITexture* layer0, ITexture* layer1, bool me
     d.layers[1] = layer1;
     // The lit shaders read layer 0 always: white stands in for an empty one.
     const auto lit = [&](LitKind kind, E_MATERIAL_TYPE fallback) {
-        const int type = LitType(m, kind);
+        const int type = LitType(m, layer0, kind);
         d.type = type >= 0 ? static_cast<E_MATERIAL_TYPE>(type) : fallback;
         if (type >= 0 && !d.layers[0])
             d.layers[0] = WhiteTexture();
@@ -143,7 +153,7 @@ Drawing DrawingOf(const Material& m, ITexture* layer0, ITexture* layer1, bool me
     // bump shaders read both layers.
     case kNormalMapped:
     case kParallaxMapped: {
-        int bump = meshHasTangents ? BumpMaterialType(m.type == kParallaxMapped) : -1;
+        int bump = meshHasTangents ? BumpMaterialType(m.type == kParallaxMapped, Lit(m, layer0)) : -1;
         if (bump < 0 && meshHasTangents && SoftwareRenderer())
             bump = EMT_NORMAL_MAP_SOLID;
         if (bump < 0) {
@@ -253,10 +263,10 @@ void ToIrrlicht(const Material& m, ITexture* layer0, ITexture* layer1, bool mesh
     const bool vertexAlpha = m.type == kVertexAlpha || m.type == kReflectionAlpha;
     out.ColorMaterial = vertexAlpha ? ECM_DIFFUSE : ECM_NONE;
 
-    // A glow in the vertex colours is drawn as they are.
-    out.Lighting = !(m.flags & kFullbright) && !GlowsByVertices(m, layer0);
+    // The shaders' variants were chosen for these two.
+    out.Lighting = Lit(m, layer0);
     out.GouraudShading = !(m.flags & kFlatShaded);
-    out.FogEnable = (m.flags & kFog) != 0;
+    out.FogEnable = Fogged(m);
     out.BackfaceCulling = !(m.flags & kNoCull);
     // The software renderer draws wireframe lines in black whatever the
     // material: a material with a texture shows it on a solid surface there

@@ -2,6 +2,10 @@
 
 #include <irrlicht.h>
 
+#include <map>
+#include <string>
+#include <tuple>
+
 #include "Engine.h"
 
 namespace nq {
@@ -9,15 +13,39 @@ namespace {
 
 using namespace irr::video;
 
+// Every shader is compiled for one variant of the material: what a material
+// holds for all its draws (lighting on or off, fog, the kind's layers) is
+// fixed in the source by these definitions, so a pixel pays only for what its
+// material does. Each variant is compiled the first time a material asks for
+// it.
+std::string Definitions(std::initializer_list<std::pair<const char*, std::string>> values) {
+    std::string text;
+    for (const auto& [name, value] : values)
+        text += std::string("#define ") + name + " " + value + "\n";
+    return text;
+}
+
+std::string Flag(bool on) {
+    return on ? "1" : "0";
+}
+
+// What both vertex shaders start with: the position, the colour map's
+// coordinates and the vertex colour as the fixed pipeline passes them on.
+const char* const kVertexPrologue = R"(
+void passFixed() {
+    gl_Position = ftransform();
+    gl_TexCoord[0] = gl_MultiTexCoord0;
+    gl_FrontColor = gl_Color;
+}
+)";
+
 // Tangent-space light and eye vectors. Irrlicht feeds a tangent vertex's
 // tangent and binormal in as texture coordinates 1 and 2.
 const char* const kVertexShader = R"(
 varying vec3 lightVector;
 varying vec3 eyeVector;
 void main() {
-    gl_Position = ftransform();
-    gl_TexCoord[0] = gl_MultiTexCoord0;
-    gl_FrontColor = gl_Color;
+    passFixed();
     vec3 n = normalize(gl_NormalMatrix * gl_Normal);
     vec3 t = normalize(gl_NormalMatrix * gl_MultiTexCoord1.xyz);
     vec3 b = normalize(gl_NormalMatrix * gl_MultiTexCoord2.xyz);
@@ -31,24 +59,23 @@ void main() {
 
 // The fixed-function lighting sum, with the normal from the normal map; for
 // parallax mapping the texture coordinates first move along the eye vector by
-// the height in the normal map's alpha.
+// the height in the normal map's alpha. Defined: LIGHTING, PARALLAX.
 const char* const kPixelShader = R"(
 uniform sampler2D colorMap;
 uniform sampler2D normalMap;
 uniform float height;
-uniform float lighting;
 varying vec3 lightVector;
 varying vec3 eyeVector;
 void main() {
     vec3 eye = normalize(eyeVector);
     vec2 uv = gl_TexCoord[0].st;
-    if (height != 0.0)
-        uv += (texture2D(normalMap, uv).a - 0.5) * height * eye.xy;
+#if PARALLAX
+    uv += (texture2D(normalMap, uv).a - 0.5) * height * eye.xy;
+#endif
     vec4 base = texture2D(colorMap, uv);
-    if (lighting == 0.0) {
-        gl_FragColor = base * gl_Color;
-        return;
-    }
+#if !LIGHTING
+    gl_FragColor = base * gl_Color;
+#else
     vec3 n = normalize(texture2D(normalMap, uv).rgb * 2.0 - 1.0);
     vec3 l = normalize(lightVector);
     float diffuse = max(dot(n, l), 0.0);
@@ -59,32 +86,52 @@ void main() {
                gl_FrontLightProduct[0].diffuse.rgb * diffuse;
     gl_FragColor = vec4(lit * base.rgb + gl_FrontLightProduct[0].specular.rgb * specular,
                         base.a * gl_FrontMaterial.diffuse.a);
+#endif
 }
 )";
 
 // Irrlicht's own default parallax height scale.
 constexpr float kDefaultHeight = 0.02f;
 
+// A uniform's value remembered as last sent to the program, so that Irrlicht
+// (which looks each name up) is asked again only when it changes. The values
+// stay in the program between draws.
+template <typename T>
+class Uniform {
+  public:
+    explicit Uniform(const char* name) : name_(name) {}
+    void Send(IMaterialRendererServices* services, T value) {
+        if (sent_ && value == value_)
+            return;
+        sent_ = services->setPixelShaderConstant(name_, &value, 1);
+        value_ = value;
+    }
+
+  private:
+    const char* name_;
+    T value_{};
+    bool sent_ = false;
+};
+
 class BumpConstants : public IShaderConstantSetCallBack {
   public:
     explicit BumpConstants(bool parallax) : parallax_(parallax) {}
     void OnSetMaterial(const SMaterial& material) override {
         const float param = material.MaterialTypeParam;
-        height_ = parallax_ ? (param != 0.0f ? param : kDefaultHeight) : 0.0f;
-        lighting_ = material.Lighting ? 1.0f : 0.0f;
+        heightValue_ = param != 0.0f ? param : kDefaultHeight;
     }
     void OnSetConstants(IMaterialRendererServices* services, irr::s32) override {
-        const irr::s32 colorMap = 0, normalMap = 1;
-        services->setPixelShaderConstant("colorMap", &colorMap, 1);
-        services->setPixelShaderConstant("normalMap", &normalMap, 1);
-        services->setPixelShaderConstant("height", &height_, 1);
-        services->setPixelShaderConstant("lighting", &lighting_, 1);
+        colorMap_.Send(services, 0);
+        normalMap_.Send(services, 1);
+        if (parallax_)
+            height_.Send(services, heightValue_);
     }
 
   private:
     bool parallax_;
-    float height_ = 0.0f;
-    float lighting_ = 1.0f;
+    float heightValue_ = kDefaultHeight;
+    Uniform<irr::s32> colorMap_{"colorMap"}, normalMap_{"normalMap"};
+    Uniform<float> height_{"height"};
 };
 
 // Eye-space normal and position for lighting per pixel; the colour maps'
@@ -93,107 +140,102 @@ const char* const kLitVertexShader = R"(
 varying vec3 normal;
 varying vec3 position;
 void main() {
-    gl_Position = ftransform();
-    gl_TexCoord[0] = gl_MultiTexCoord0;
+    passFixed();
     gl_TexCoord[1] = gl_MultiTexCoord1;
-    gl_FrontColor = gl_Color;
     normal = gl_NormalMatrix * gl_Normal;
     position = vec3(gl_ModelViewMatrix * gl_Vertex);
+#if FOG
     gl_FogFragCoord = length(position);
+#endif
 }
 )";
 
 // The fixed-function lighting sum (scene ambient and emissive, the first
 // light's ambient, diffuse and specular) worked out per pixel, then the
-// scene's exponential fog when the material has it.
+// scene's exponential fog when the material has it. Defined: LAYER1_SCALE
+// (how layer 1 brightens, with LAYER1 set when there is one), LIGHTING, GLOW,
+// FOG, VERTEX_ALPHA.
 const char* const kLitPixelShader = R"(
 uniform sampler2D layer0;
+#if LAYER1
 uniform sampler2D layer1;
-uniform float layer1Scale;
-uniform float lighting;
-uniform float glow;
-uniform float fog;
-uniform float vertexAlpha;
+#endif
 varying vec3 normal;
 varying vec3 position;
 void main() {
     vec4 base = texture2D(layer0, gl_TexCoord[0].st);
-    if (layer1Scale > 0.0)
-        base.rgb *= texture2D(layer1, gl_TexCoord[1].st).rgb * layer1Scale;
+#if LAYER1
+    base.rgb *= texture2D(layer1, gl_TexCoord[1].st).rgb * LAYER1_SCALE;
+#endif
+#if LIGHTING || GLOW
     vec3 n = normalize(gl_FrontFacing ? normal : -normal);
     vec3 eye = normalize(-position);
+#endif
     vec4 colour;
-    if (lighting == 0.0) {
-        colour = base * gl_Color;
-    } else {
-        vec4 light = gl_LightSource[0].position;
-        vec3 l = normalize(light.w == 0.0 ? light.xyz : light.xyz - position);
-        float diffuse = max(dot(n, l), 0.0);
-        float specular = 0.0;
-        if (gl_FrontMaterial.shininess > 0.0 && diffuse > 0.0)
-            specular = pow(max(dot(n, normalize(l + eye)), 0.0), gl_FrontMaterial.shininess);
-        vec3 diffuseColour = vertexAlpha > 0.0
-                                 ? gl_Color.rgb * gl_LightSource[0].diffuse.rgb
-                                 : gl_FrontLightProduct[0].diffuse.rgb;
-        vec3 lit = gl_FrontLightModelProduct.sceneColor.rgb + gl_FrontLightProduct[0].ambient.rgb +
-                   diffuseColour * diffuse;
-        if (glow == 0.0)
-            lit = min(lit, 1.0);
-        colour = vec4(lit * base.rgb + gl_FrontLightProduct[0].specular.rgb * specular,
-                      base.a * (vertexAlpha > 0.0 ? gl_Color.a : gl_FrontMaterial.diffuse.a));
-    }
-    if (glow > 0.0) {
-        // Light too bright for the screen keeps its hue, as a glowing ember
-        // does, rather than washing out towards white channel by channel.
-        float brightest = max(colour.r, max(colour.g, colour.b));
-        if (brightest > 1.0)
-            colour.rgb /= brightest;
-        float facing = max(dot(n, eye), 0.0);
-        colour.rgb *= facing * facing;
-    }
-    if (fog > 0.0) {
-        float f = clamp(exp(-gl_Fog.density * gl_FogFragCoord), 0.0, 1.0);
-        colour.rgb = mix(gl_Fog.color.rgb, colour.rgb, f);
-    }
+#if !LIGHTING
+    colour = base * gl_Color;
+#else
+    vec4 light = gl_LightSource[0].position;
+    vec3 l = normalize(light.w == 0.0 ? light.xyz : light.xyz - position);
+    float diffuse = max(dot(n, l), 0.0);
+    float specular = 0.0;
+    if (gl_FrontMaterial.shininess > 0.0 && diffuse > 0.0)
+        specular = pow(max(dot(n, normalize(l + eye)), 0.0), gl_FrontMaterial.shininess);
+#if VERTEX_ALPHA
+    vec3 diffuseColour = gl_Color.rgb * gl_LightSource[0].diffuse.rgb;
+    float alpha = gl_Color.a;
+#else
+    vec3 diffuseColour = gl_FrontLightProduct[0].diffuse.rgb;
+    float alpha = gl_FrontMaterial.diffuse.a;
+#endif
+    vec3 lit = gl_FrontLightModelProduct.sceneColor.rgb + gl_FrontLightProduct[0].ambient.rgb +
+               diffuseColour * diffuse;
+#if !GLOW
+    lit = min(lit, 1.0);
+#endif
+    colour = vec4(lit * base.rgb + gl_FrontLightProduct[0].specular.rgb * specular,
+                  base.a * alpha);
+#endif
+#if GLOW
+    // Light too bright for the screen keeps its hue, as a glowing ember
+    // does, rather than washing out towards white channel by channel.
+    float brightest = max(colour.r, max(colour.g, colour.b));
+    if (brightest > 1.0)
+        colour.rgb /= brightest;
+    float facing = max(dot(n, eye), 0.0);
+    colour.rgb *= facing * facing;
+#endif
+#if FOG
+    float f = clamp(exp(-gl_Fog.density * gl_FogFragCoord), 0.0, 1.0);
+    colour.rgb = mix(gl_Fog.color.rgb, colour.rgb, f);
+#endif
     gl_FragColor = colour;
 }
 )";
 
+// The samplers' texture units, sent once per program.
 class LitConstants : public IShaderConstantSetCallBack {
   public:
-    LitConstants(float layer1Scale, bool glow, bool vertexAlpha)
-        : layer1Scale_(layer1Scale), glow_(glow ? 1.0f : 0.0f),
-          vertexAlpha_(vertexAlpha ? 1.0f : 0.0f) {}
-    void OnSetMaterial(const SMaterial& material) override {
-        lighting_ = material.Lighting ? 1.0f : 0.0f;
-        fog_ = material.FogEnable ? 1.0f : 0.0f;
-    }
+    explicit LitConstants(bool layer1) : layer1_(layer1) {}
     void OnSetConstants(IMaterialRendererServices* services, irr::s32) override {
-        const irr::s32 layer0 = 0, layer1 = 1;
-        services->setPixelShaderConstant("layer0", &layer0, 1);
-        services->setPixelShaderConstant("layer1", &layer1, 1);
-        services->setPixelShaderConstant("layer1Scale", &layer1Scale_, 1);
-        services->setPixelShaderConstant("lighting", &lighting_, 1);
-        services->setPixelShaderConstant("glow", &glow_, 1);
-        services->setPixelShaderConstant("fog", &fog_, 1);
-        services->setPixelShaderConstant("vertexAlpha", &vertexAlpha_, 1);
+        layer0_.Send(services, 0);
+        if (layer1_)
+            layer1Unit_.Send(services, 1);
     }
 
   private:
-    float layer1Scale_;
-    float glow_;
-    float vertexAlpha_;
-    float lighting_ = 1.0f;
-    float fog_ = 0.0f;
+    bool layer1_;
+    Uniform<irr::s32> layer0_{"layer0"}, layer1Unit_{"layer1"};
 };
 
-constexpr int kLitKinds = 6;
+// The variants compiled for the current driver, by what defines them.
+using BumpKey = std::tuple<bool, bool>;            // parallax, lighting
+using LitKey = std::tuple<LitKind, bool, bool>;    // kind, lighting, fog
 
-// The types registered with the current driver.
 struct Registered {
     IVideoDriver* driver = nullptr;
-    int types[2] = {-1, -1}; // normal, parallax
-    int lit[kLitKinds] = {-1, -1, -1, -1, -1, -1};
+    std::map<BumpKey, int> bump;
+    std::map<LitKey, int> lit;
 };
 
 Registered registered;
@@ -202,70 +244,84 @@ void Forget() {
     registered = Registered();
 }
 
-int Register(IVideoDriver* driver, bool parallax) {
+// The GPU services of the current driver when it runs GLSL, after making
+// sure the variants of an earlier driver are forgotten.
+IGPUProgrammingServices* Gpu() {
+    IVideoDriver* driver = Driver();
+    if (!driver)
+        return nullptr;
+    if (registered.driver != driver) {
+        Forget();
+        AtDeviceDrop(&Forget);
+        registered.driver = driver;
+    }
     IGPUProgrammingServices* gpu = driver->getGPUProgrammingServices();
-    if (!gpu || !driver->queryFeature(EVDF_ARB_GLSL))
-        return -1;
-    auto* constants = new BumpConstants(parallax);
-    const int type =
-        gpu->addHighLevelShaderMaterial(kVertexShader, "main", EVST_VS_1_1, kPixelShader, "main",
-                                        EPST_PS_1_1, constants, EMT_SOLID);
+    return gpu && driver->queryFeature(EVDF_ARB_GLSL) ? gpu : nullptr;
+}
+
+int Compile(IGPUProgrammingServices* gpu, const std::string& definitions, const char* vertex,
+            const char* pixel, IShaderConstantSetCallBack* constants, E_MATERIAL_TYPE base) {
+    const std::string vertexSource = definitions + kVertexPrologue + vertex;
+    const std::string pixelSource = definitions + pixel;
+    const int type = gpu->addHighLevelShaderMaterial(vertexSource.c_str(), "main", EVST_VS_1_1,
+                                                     pixelSource.c_str(), "main", EPST_PS_1_1,
+                                                     constants, base);
     constants->drop(); // the driver holds it
     return type;
 }
 
-int RegisterLit(IVideoDriver* driver, LitKind kind) {
-    IGPUProgrammingServices* gpu = driver->getGPUProgrammingServices();
-    if (!gpu || !driver->queryFeature(EVDF_ARB_GLSL))
-        return -1;
-    float scale = 0.0f;
+float Layer1Scale(LitKind kind) {
     switch (kind) {
     case LitKind::kReflection:
     case LitKind::kReflectionAlpha:
-        scale = 1.0f;
-        break;
+        return 1.0f;
     case LitKind::kModulate2X:
-        scale = 2.0f;
-        break;
+        return 2.0f;
     case LitKind::kModulate4X:
-        scale = 4.0f;
-        break;
+        return 4.0f;
     default:
-        break;
+        return 0.0f;
     }
-    const bool glow = kind == LitKind::kGlow;
-    const bool vertexAlpha = kind == LitKind::kReflectionAlpha;
-    auto* constants = new LitConstants(scale, glow, vertexAlpha);
-    const int type = gpu->addHighLevelShaderMaterial(
-        kLitVertexShader, "main", EVST_VS_1_1, kLitPixelShader, "main", EPST_PS_1_1, constants,
-        glow ? EMT_TRANSPARENT_ADD_COLOR : vertexAlpha ? EMT_TRANSPARENT_VERTEX_ALPHA : EMT_SOLID);
-    constants->drop(); // the driver holds it
-    return type;
-}
-
-// Registers every type with the current driver, once per driver.
-void RegisterAll() {
-    IVideoDriver* driver = Driver();
-    if (!driver || registered.driver == driver)
-        return;
-    AtDeviceDrop(&Forget);
-    registered.driver = driver;
-    registered.types[0] = Register(driver, false);
-    registered.types[1] = Register(driver, true);
-    for (int k = 0; k < kLitKinds; ++k)
-        registered.lit[k] = RegisterLit(driver, static_cast<LitKind>(k));
 }
 
 } // namespace
 
-int BumpMaterialType(bool parallax) {
-    RegisterAll();
-    return registered.driver ? registered.types[parallax ? 1 : 0] : -1;
+int BumpMaterialType(bool parallax, bool lighting) {
+    IGPUProgrammingServices* gpu = Gpu();
+    if (!gpu)
+        return -1;
+    const BumpKey key{parallax, lighting};
+    if (const auto found = registered.bump.find(key); found != registered.bump.end())
+        return found->second;
+    const int type = Compile(
+        gpu, Definitions({{"PARALLAX", Flag(parallax)}, {"LIGHTING", Flag(lighting)}}),
+        kVertexShader, kPixelShader, new BumpConstants(parallax), EMT_SOLID);
+    registered.bump[key] = type;
+    return type;
 }
 
-int LitMaterialType(LitKind kind) {
-    RegisterAll();
-    return registered.driver ? registered.lit[static_cast<int>(kind)] : -1;
+int LitMaterialType(LitKind kind, bool lighting, bool fog) {
+    IGPUProgrammingServices* gpu = Gpu();
+    if (!gpu)
+        return -1;
+    const LitKey key{kind, lighting, fog};
+    if (const auto found = registered.lit.find(key); found != registered.lit.end())
+        return found->second;
+    const float scale = Layer1Scale(kind);
+    const bool glow = kind == LitKind::kGlow;
+    const bool vertexAlpha = kind == LitKind::kReflectionAlpha;
+    const int type = Compile(
+        gpu,
+        Definitions({{"LAYER1", Flag(scale > 0.0f)},
+                     {"LAYER1_SCALE", std::to_string(scale)},
+                     {"LIGHTING", Flag(lighting)},
+                     {"GLOW", Flag(glow)},
+                     {"FOG", Flag(fog)},
+                     {"VERTEX_ALPHA", Flag(vertexAlpha)}}),
+        kLitVertexShader, kLitPixelShader, new LitConstants(scale > 0.0f),
+        glow ? EMT_TRANSPARENT_ADD_COLOR : vertexAlpha ? EMT_TRANSPARENT_VERTEX_ALPHA : EMT_SOLID);
+    registered.lit[key] = type;
+    return type;
 }
 
 } // namespace nq

@@ -10,10 +10,11 @@ namespace nq {
 
 // The Irrlicht material type for normal mapping (or parallax mapping, whose
 // height scale is the material's MaterialTypeParam, 0 for the default) with
-// the current driver; -1 when the driver runs no GLSL. Layer 0 is the colour
+// the current driver, for a material lit or not (its Lighting); -1 when the
+// driver runs no GLSL. Layer 0 is the colour
 // map, layer 1 the normal map (its alpha the height). The mesh needs tangent
 // vertices.
-int BumpMaterialType(bool parallax);
+int BumpMaterialType(bool parallax, bool lighting);
 
 // Per-pixel lit drawing of the plain types, so that a highlight is round
 // whatever the mesh's tessellation. Layer 0 is the colour map (it must be
@@ -26,8 +27,10 @@ int BumpMaterialType(bool parallax);
 // outline.
 enum class LitKind { kPlain, kReflection, kModulate2X, kModulate4X, kGlow, kReflectionAlpha };
 
-// The Irrlicht material type for the kind with the current driver; -1 when
-// the driver runs no GLSL.
-int LitMaterialType(LitKind kind);
+// The Irrlicht material type for the kind with the current driver, for a
+// material lit or not (its Lighting) and with fog or not (its FogEnable): a
+// node's material must keep those two as the type was asked for. -1 when the
+// driver runs no GLSL.
+int LitMaterialType(LitKind kind, bool lighting, bool fog);
 
 } // namespace nq

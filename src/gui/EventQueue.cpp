@@ -2,6 +2,7 @@
 // and waiting (which pumps Qt until something lands in the queue).
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 
 #include <deque>
@@ -25,6 +26,18 @@ std::vector<EventHook>& Hooks() {
 Event& Current() {
     static Event current;
     return current;
+}
+
+// The one timer that wakes a wait while a wait hook is set, made once and
+// owned by the application object (so it goes with it, and a later one gets
+// a timer of its own).
+QTimer& WakeTimer() {
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(QCoreApplication::instance());
+        timer->setSingleShot(true);
+    }
+    return *timer;
 }
 
 std::function<void()>& WaitHook() {
@@ -98,11 +111,8 @@ void WaitEvent() {
         }
         // While a wait hook is set, wake up now and then so it can act again
         // (tests use it to play the user); otherwise sleep until Qt has work.
-        QTimer wake;
-        if (WaitHook()) {
-            wake.setSingleShot(true);
-            wake.start(10);
-        }
+        if (WaitHook())
+            WakeTimer().start(10);
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         // Objects given to deleteLater() (tool tips, menus) wait for an event
         // loop to return; none runs here, so they are deleted now.

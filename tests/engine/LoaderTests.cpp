@@ -209,14 +209,16 @@ TEST_F(LoaderTest, SpecialFilesAreRefusedWithoutBeingRead) {
     ASSERT_EQ(mkfifo(meshFifo.c_str(), 0600), 0);
     fs::create_directories(dir / "folder.png");
     WriteBytes(dir / "empty.png", "");
+    const std::vector<pid_t> before = Loaders();
     for (const fs::path& file : {fifo, meshFifo, fs::path("/dev/zero"), fs::path("/dev/null"),
                                  dir / "folder.png", dir / "empty.png", dir / "missing.png"}) {
         SCOPED_TRACE(file);
         EXPECT_EQ(nqTextureLoad(file.c_str(), 1), 0);
         EXPECT_EQ(nqMeshLoad(file.c_str()), 0);
     }
-    // None of them was worth starting a loader for.
-    EXPECT_TRUE(Loaders().empty());
+    // None of them reached the loader: a file it fails on would have had it
+    // replaced.
+    EXPECT_EQ(Loaders(), before);
 }
 
 TEST_F(LoaderTest, ALoaderThatDiedIsReplacedAtTheNextLoad) {
