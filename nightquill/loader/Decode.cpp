@@ -63,9 +63,19 @@ bool TextXComplete(DescriptorFile& file) {
         return false;
     if (text.size() < 16 || text.compare(0, 4, "xof ") != 0 || text.compare(8, 4, "txt ") != 0)
         return true; // binary or compressed: its reader checks its own sizes
+    // Most bytes are numbers and separators: the search jumps from one of
+    // the few that matter to the next (the string ends in a NUL of its own;
+    // a NUL inside the file is stepped over).
     long depth = 0;
+    const char* const text0 = text.c_str();
     for (std::size_t i = 16; i < text.size(); ++i) {
-        const char c = text[i];
+        const char* next = std::strpbrk(text0 + i, "#/\"{}");
+        if (!next) {
+            i += std::strlen(text0 + i); // an embedded NUL, or the end
+            continue;
+        }
+        i = static_cast<std::size_t>(next - text0);
+        const char c = *next;
         if (c == '#' || (c == '/' && i + 1 < text.size() && text[i + 1] == '/')) {
             i = text.find('\n', i);
             if (i == std::string::npos)
@@ -259,14 +269,21 @@ bool DecodeMesh(irr::IrrlichtDevice* device, DescriptorFile& file, std::string& 
     }
     ok = ok && anyTriangle;
     if (ok) {
-        payload.reserve(total);
-        PutU32(payload, mesh->getMeshBufferCount());
+        // Written in place into the answer, sized once.
+        payload.resize(total);
+        char* out = payload.data();
+        const auto put = [&out](const void* data, std::size_t size) {
+            std::memcpy(out, data, size);
+            out += size;
+        };
+        const auto putU32 = [&put](std::uint32_t v) { put(&v, sizeof v); };
+        putU32(mesh->getMeshBufferCount());
         for (irr::u32 b = 0; b < mesh->getMeshBufferCount(); ++b) {
             const irr::scene::IMeshBuffer* buffer = mesh->getMeshBuffer(b);
             const irr::u32 vertexCount = buffer->getVertexCount();
             const irr::u32 indexCount = buffer->getIndexCount();
-            PutU32(payload, vertexCount);
-            PutU32(payload, indexCount);
+            putU32(vertexCount);
+            putU32(indexCount);
             const auto* bytes = static_cast<const irr::u8*>(buffer->getVertices());
             const irr::u32 pitch = irr::video::getVertexPitchFromType(buffer->getVertexType());
             for (irr::u32 i = 0; i < vertexCount; ++i) {
@@ -277,12 +294,14 @@ bool DecodeMesh(irr::IrrlichtDevice* device, DescriptorFile& file, std::string& 
                                          {v.Normal.X, v.Normal.Y, v.Normal.Z},
                                          v.Color.color,
                                          {v.TCoords.X, v.TCoords.Y}};
-                Put(payload, &w, sizeof w);
+                put(&w, sizeof w);
             }
-            const bool wide = buffer->getIndexType() == irr::video::EIT_32BIT;
-            for (irr::u32 i = 0; i < indexCount; ++i)
-                PutU32(payload, wide ? reinterpret_cast<const irr::u32*>(buffer->getIndices())[i]
-                                     : buffer->getIndices()[i]);
+            if (buffer->getIndexType() == irr::video::EIT_32BIT) {
+                put(buffer->getIndices(), std::size_t(indexCount) * 4);
+            } else {
+                for (irr::u32 i = 0; i < indexCount; ++i)
+                    putU32(buffer->getIndices()[i]);
+            }
         }
     }
     // The loader keeps nothing from one file to the next.

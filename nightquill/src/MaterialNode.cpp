@@ -7,6 +7,7 @@
 #include "Ops.h"
 #include "Material.h"
 #include "MaterialShaders.h"
+#include "MeshData.h"
 #include "SphereMap.h"
 #include "VertexGlow.h"
 #include "Texture.h"
@@ -219,7 +220,7 @@ void UseVertexLayout(irr::scene::ISceneNode* node, E_VERTEX_TYPE layout) {
     if (!mesh || MeshHasLayout(mesh, layout))
         return;
     irr::scene::IMeshManipulator* manipulator = Scene()->getMeshManipulator();
-    irr::scene::IMesh* copy = layout == EVT_TANGENTS   ? manipulator->createMeshWithTangents(mesh)
+    irr::scene::IMesh* copy = layout == EVT_TANGENTS   ? WithTangents(mesh)
                               : layout == EVT_2TCOORDS ? manipulator->createMeshWith2TCoords(mesh)
                                                        : manipulator->createMeshWith1TCoords(mesh);
     if (!copy)

@@ -9,7 +9,7 @@
 namespace nq {
 
 struct MeshBufferData {
-    std::vector<irr::video::S3DVertexTangents> vertices;
+    std::vector<irr::video::S3DVertex> vertices;
     std::vector<irr::u32> indices; // triangle list, each index below vertices.size()
 };
 
@@ -22,10 +22,15 @@ using MeshData = std::vector<MeshBufferData>;
 // triangles. Never throws.
 bool ReadMeshFile(const char* path, MeshData& mesh);
 
-// A new Irrlicht mesh of the data, with tangents, so that normal and parallax
-// map materials work on it, framed for the preview: the bounding sphere of
-// its triangles centred on the origin with the sample sphere's radius (1.5).
-// nullptr when it holds nothing.
+// A new Irrlicht mesh of the data in plain vertices, framed for the preview:
+// the bounding sphere of its triangles centred on the origin with the sample
+// sphere's radius (1.5). nullptr when it holds nothing. Buffers of more than
+// 65535 vertices use 32-bit indices.
 irr::scene::SMesh* BuildMesh(const MeshData& mesh);
+
+// A copy of the mesh in tangent vertices, with the same indices (16 or 32
+// bits as the buffer had them) and smoothed tangents worked out, so that the
+// normal and parallax map materials can be put on it. nullptr for none.
+irr::scene::SMesh* WithTangents(irr::scene::IMesh* mesh);
 
 } // namespace nq

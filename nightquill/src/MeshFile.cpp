@@ -50,7 +50,7 @@ bool Parse(const std::string& answer, MeshData& mesh) {
         for (std::uint32_t i = 0; i < vertexCount; ++i) {
             wire::WireVertex w{};
             in.Bytes(&w, sizeof w);
-            irr::video::S3DVertexTangents v;
+            irr::video::S3DVertex v;
             v.Pos.set(Finite(w.position[0]), Finite(w.position[1]), Finite(w.position[2]));
             v.Normal.set(Finite(w.normal[0]), Finite(w.normal[1]), Finite(w.normal[2]));
             v.Color = irr::video::SColor(w.color);

@@ -27,7 +27,7 @@ struct Placement {
     irr::core::vector3df offset{0.0f, 0.0f, 0.0f};
     float scale = 1.0f;
 
-    irr::video::S3DVertexTangents Place(irr::video::S3DVertexTangents v) const {
+    irr::video::S3DVertex Place(irr::video::S3DVertex v) const {
         v.Pos = (v.Pos + offset) * scale;
         return v;
     }
@@ -70,39 +70,98 @@ Placement Framing(const MeshData& data) {
     return placement;
 }
 
+// Irrlicht's arrays filled in place: sized once, then written, rather than
+// grown an element at a time.
+template <typename To, typename From, typename Convert>
+void Fill(irr::core::array<To>& to, const std::vector<From>& from, Convert convert) {
+    to.set_used(static_cast<irr::u32>(from.size()));
+    for (std::size_t i = 0; i < from.size(); ++i)
+        to[static_cast<irr::u32>(i)] = convert(from[i]);
+}
+
 // Buffers of up to 65535 vertices use 16-bit indices, larger ones 32-bit.
 irr::scene::IMeshBuffer* BuildBuffer(const MeshBufferData& data, const Placement& placement) {
+    const auto place = [&](const irr::video::S3DVertex& v) { return placement.Place(v); };
     if (data.vertices.size() <= 0xffff) {
-        auto* buffer = new irr::scene::SMeshBufferTangents();
-        buffer->Vertices.reallocate(data.vertices.size());
-        for (const auto& v : data.vertices)
-            buffer->Vertices.push_back(placement.Place(v));
-        buffer->Indices.reallocate(data.indices.size());
-        for (irr::u32 i : data.indices)
-            buffer->Indices.push_back(static_cast<irr::u16>(i));
+        auto* buffer = new irr::scene::SMeshBuffer();
+        Fill(buffer->Vertices, data.vertices, place);
+        Fill(buffer->Indices, data.indices, [](irr::u32 i) { return static_cast<irr::u16>(i); });
         return buffer;
     }
     auto* buffer =
-        new irr::scene::CDynamicMeshBuffer(irr::video::EVT_TANGENTS, irr::video::EIT_32BIT);
-    buffer->getVertexBuffer().reallocate(data.vertices.size());
-    for (const auto& v : data.vertices)
-        buffer->getVertexBuffer().push_back(placement.Place(v));
-    buffer->getIndexBuffer().reallocate(data.indices.size());
-    for (irr::u32 i : data.indices)
-        buffer->getIndexBuffer().push_back(i);
+        new irr::scene::CDynamicMeshBuffer(irr::video::EVT_STANDARD, irr::video::EIT_32BIT);
+    irr::scene::IVertexBuffer& vertices = buffer->getVertexBuffer();
+    vertices.set_used(static_cast<irr::u32>(data.vertices.size()));
+    auto* to = static_cast<irr::video::S3DVertex*>(vertices.pointer());
+    for (std::size_t i = 0; i < data.vertices.size(); ++i)
+        to[i] = place(data.vertices[i]);
+    irr::scene::IIndexBuffer& indices = buffer->getIndexBuffer();
+    indices.set_used(static_cast<irr::u32>(data.indices.size()));
+    std::copy(data.indices.begin(), data.indices.end(), static_cast<irr::u32*>(indices.pointer()));
     return buffer;
+}
+
+// Tangent vertices with the buffer's own vertex data and indices.
+irr::scene::IMeshBuffer* TangentBuffer(irr::scene::IMeshBuffer* from) {
+    const irr::u32 vertexCount = from->getVertexCount();
+    const auto* bytes = static_cast<const irr::u8*>(from->getVertices());
+    const irr::u32 pitch = irr::video::getVertexPitchFromType(from->getVertexType());
+    // Every vertex type starts with the fields of S3DVertex.
+    const auto vertex = [&](irr::u32 i) {
+        const auto& v = *reinterpret_cast<const irr::video::S3DVertex*>(bytes + std::size_t(i) * pitch);
+        return irr::video::S3DVertexTangents(v.Pos, v.Normal, v.Color, v.TCoords);
+    };
+    const irr::u32 indexCount = from->getIndexCount();
+    irr::scene::IMeshBuffer* built = nullptr;
+    if (from->getIndexType() == irr::video::EIT_16BIT) {
+        auto* buffer = new irr::scene::SMeshBufferTangents();
+        buffer->Vertices.set_used(vertexCount);
+        for (irr::u32 i = 0; i < vertexCount; ++i)
+            buffer->Vertices[i] = vertex(i);
+        buffer->Indices.set_used(indexCount);
+        std::copy(from->getIndices(), from->getIndices() + indexCount, buffer->Indices.pointer());
+        built = buffer;
+    } else {
+        auto* buffer =
+            new irr::scene::CDynamicMeshBuffer(irr::video::EVT_TANGENTS, irr::video::EIT_32BIT);
+        buffer->getVertexBuffer().set_used(vertexCount);
+        auto* to = static_cast<irr::video::S3DVertexTangents*>(buffer->getVertexBuffer().pointer());
+        for (irr::u32 i = 0; i < vertexCount; ++i)
+            to[i] = vertex(i);
+        buffer->getIndexBuffer().set_used(indexCount);
+        const auto* indices = reinterpret_cast<const irr::u32*>(from->getIndices());
+        std::copy(indices, indices + indexCount,
+                  static_cast<irr::u32*>(buffer->getIndexBuffer().pointer()));
+        built = buffer;
+    }
+    built->getMaterial() = from->getMaterial();
+    return built;
 }
 
 } // namespace
 
 irr::scene::SMesh* BuildMesh(const MeshData& data) {
-    auto* scene = Scene();
-    if (!scene || data.empty())
+    if (!Scene() || data.empty())
         return nullptr;
     const Placement placement = Framing(data);
     auto* mesh = new irr::scene::SMesh();
     for (const MeshBufferData& part : data) {
         irr::scene::IMeshBuffer* buffer = BuildBuffer(part, placement);
+        buffer->recalculateBoundingBox();
+        mesh->addMeshBuffer(buffer);
+        buffer->drop();
+    }
+    mesh->recalculateBoundingBox();
+    return mesh;
+}
+
+irr::scene::SMesh* WithTangents(irr::scene::IMesh* from) {
+    auto* scene = Scene();
+    if (!scene || !from)
+        return nullptr;
+    auto* mesh = new irr::scene::SMesh();
+    for (irr::u32 b = 0; b < from->getMeshBufferCount(); ++b) {
+        irr::scene::IMeshBuffer* buffer = TangentBuffer(from->getMeshBuffer(b));
         scene->getMeshManipulator()->recalculateTangents(buffer, false, true, false);
         buffer->recalculateBoundingBox();
         mesh->addMeshBuffer(buffer);
@@ -144,10 +203,10 @@ int nq::nqMeshVerticesColor(nq_handle mesh, nq_color color, int /*mode*/) {
     return 1;
 }
 
-// A node showing a tangent-space copy of the mesh, so that normal and
-// parallax map materials can be put on it, framed like the sample sphere:
-// centred on the origin, as large as it (see Framing). The node holds its
-// own copy: it stays valid after nqMeshFree.
+// A node showing a copy of the mesh framed like the sample sphere: centred on
+// the origin, as large as it (see Framing). The node holds its own copy: it
+// stays valid after nqMeshFree. Tangents are worked out only when a material
+// that needs them is put on the node (see nqNodeSetMaterial).
 nq_handle nq::nqMeshNode(nq_handle mesh, nq_handle parent, int /*a*/, int /*b*/) {
     const nq::MeshData* m = nq::FindMesh(mesh);
     auto* parentNode = nq::ParentNode(parent);
