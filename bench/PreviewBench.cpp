@@ -15,19 +15,11 @@ namespace {
 
 constexpr const char* kRenderer = NQ_BENCH_RENDERER;
 
-bool Started(benchmark::State& state) {
-    std::string error;
-    if (bench::StartEditor(kRenderer, error))
-        return true;
-    state.SkipWithError(error.c_str());
-    return false;
-}
-
 // Resident memory after start-up and after 600 passes of the real main loop,
 // each waiting for the frame timer's tick and drawing one frame; what the last
 // 500 of them added shows a leak in the per-frame path.
 void IdleMemory(benchmark::State& state) {
-    if (!Started(state))
+    if (!bench::Started(state, kRenderer))
         return;
     for (auto _ : state) {
         long afterHundred = 0;
@@ -51,7 +43,7 @@ BENCHMARK(IdleMemory)
     ->UseRealTime();
 
 void PreviewStep(benchmark::State& state) {
-    if (!Started(state))
+    if (!bench::Started(state, kRenderer))
         return;
     bench::MakeTimerTickCurrent();
     for (auto _ : state)
@@ -65,7 +57,7 @@ BENCHMARK(PreviewStep)
 // The sample brick material sets both layers; every apply reads both texture
 // files from disk again.
 void MaterialApply(benchmark::State& state) {
-    if (!Started(state))
+    if (!bench::Started(state, kRenderer))
         return;
     const std::string file =
         EditorSettings::path + EditorSettings::materials_path + "brick_relief.mat";

@@ -1,20 +1,18 @@
 // Start-up to first frame: launches the bundled editor with a fresh settings
 // file and times it until its window shows a drawn preview on the screen.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
 
 #include "BenchEditor.h"
+#include "ScreenWatch.h"
 
 namespace {
 
@@ -49,73 +47,6 @@ pid_t Launch(const std::string& editor) {
     return pid;
 }
 
-// The top-level window the process made, 0 while it has none mapped.
-Window WindowOf(Display* display, pid_t pid) {
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        Atom type;
-        int format;
-        unsigned long items, after;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type,
-                               &format, &items, &after, &data) == Success &&
-            data != nullptr && items == 1 &&
-            static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(display, children[i], &attributes) &&
-                attributes.map_state == IsViewable)
-                found = children[i];
-        }
-        if (data != nullptr)
-            XFree(data);
-    }
-    if (children != nullptr)
-        XFree(children);
-    return found;
-}
-
-// True when the window, as the screen shows it, holds a preview: a large
-// area of the settings' background colour with the sphere drawn in its middle.
-bool ShowsPreview(Display* display, Window window) {
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(display, window, &a))
-        return false;
-    const int width = std::min(a.width, DisplayWidth(display, DefaultScreen(display)) - a.x);
-    const int height = std::min(a.height, DisplayHeight(display, DefaultScreen(display)) - a.y);
-    if (a.x < 0 || a.y < 0 || width <= 0 || height <= 0)
-        return false;
-    XImage* image =
-        XGetImage(display, DefaultRootWindow(display), a.x, a.y, width, height, AllPlanes, ZPixmap);
-    if (image == nullptr)
-        return false;
-    // Bounding box of the background colour, magenta (255 0 255).
-    int left = width, right = -1, top = height, bottom = -1;
-    long count = 0;
-    auto isBackground = [&](int x, int y) {
-        const unsigned long p = XGetPixel(image, x, y);
-        return ((p >> 16) & 0xff) > 240 && ((p >> 8) & 0xff) < 15 && (p & 0xff) > 240;
-    };
-    for (int y = 0; y < height; y += 2) {
-        for (int x = 0; x < width; x += 2) {
-            if (!isBackground(x, y))
-                continue;
-            ++count;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    }
-    const bool shown = count > 10000 && !isBackground((left + right) / 2, (top + bottom) / 2);
-    XDestroyImage(image);
-    return shown;
-}
-
 void StartupToFirstFrame(benchmark::State& state) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
@@ -136,8 +67,7 @@ void StartupToFirstFrame(benchmark::State& state) {
             exited = waitpid(pid, &status, WNOHANG) == pid;
             if (exited)
                 break;
-            const Window window = WindowOf(display, pid);
-            if (window != 0 && ShowsPreview(display, window)) {
+            if (bench::ShowsPreview(display, pid)) {
                 shown = true;
                 break;
             }

@@ -23,14 +23,6 @@ namespace fs = std::filesystem;
 constexpr const char* kRenderer = "OpenGL";
 constexpr int kSide = 1024;
 
-bool Started(benchmark::State& state) {
-    std::string error;
-    if (bench::StartEditor(kRenderer, error))
-        return true;
-    state.SkipWithError(error.c_str());
-    return false;
-}
-
 // A 32-bit TGA, top row first, with a pattern that differs per seed.
 void WriteTga(const fs::path& file, int seed) {
     std::string bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -66,7 +58,7 @@ class TextureFolder {
 // An edit's apply: both texture handles freed and both files loaded again,
 // neither changed on disk.
 void ApplyTwoUnchanged1024Textures(benchmark::State& state) {
-    if (!Started(state))
+    if (!bench::Started(state, kRenderer))
         return;
     TextureFolder folder;
     MaterialData::textureFiles = {"layer0.tga", "layer1.tga"};
@@ -87,7 +79,7 @@ BENCHMARK(ApplyTwoUnchanged1024Textures)
 // The load of a 1024 x 1024 file changed since it was last loaded: read by
 // the loader process (already running), checked, kept and uploaded.
 void LoadNew1024Texture(benchmark::State& state) {
-    if (!Started(state))
+    if (!bench::Started(state, kRenderer))
         return;
     TextureFolder folder;
     const fs::path file = folder.File(0);

@@ -217,11 +217,11 @@ def apply_rows(folder, size):
                                str(applies), *(["--fresh"] if fresh else [])])
 
     b, e, r = interleaved(f"apply {size}", bare(15), editor(15), "apply_ms")
-    row(f"Apply, two unchanged {size}^2 textures (ms)", f"{b:.2f}", f"{e:.2f}", f"{r:.2f}",
+    row(f"Apply, two unchanged {size}^2 textures, reused (ms)", f"{b:.2f}", f"{e:.2f}", f"{r:.2f}",
         "<= 3 ms", e <= 3.0)
     if size != 1024:
         return
-    ratio_row(f"Apply, two changed {size}^2 textures (ms)",
+    ratio_row(f"Apply, two changed {size}^2 textures, decoded (ms)",
               interleaved(f"apply changed {size}", bare(10), editor(10, True), "apply_ms",
                           rounds=3), 1.2)
     # Memory: one long run each.
@@ -246,7 +246,10 @@ def main():
     for renderer in ("OpenGL", "Software"):
         for orbit in (False, True):
             extra = ["--orbit"] if orbit else []
-            name = f"{'orbit step' if orbit else 'preview step'}, {renderer}"
+            # Every step draws: the zoom goes 5, 6, 5, ... or, orbiting, the
+            # pointer moves a pixel and the view turns a degree.
+            what = "pointer moved 1 px, drawn" if orbit else "zoom 5/6 in turns, drawn"
+            name = f"{'orbit step' if orbit else 'preview step'}, {renderer}, {what}"
             cache = {}
 
             def bare():
@@ -266,7 +269,7 @@ def main():
                 return wrapped
 
             ratio_row(f"{name} (ms)",
-                      interleaved(name, remember(bare, bare_runs), remember(editor, editor_runs),
+                      interleaved(f"{'orbit' if orbit else 'step'} {renderer}", remember(bare, bare_runs), remember(editor, editor_runs),
                                   "step_ms"), 1.1, 3)
             if not orbit:
                 cpu = [(b["cpu_ms"], e["cpu_ms"]) for b, e in zip(bare_runs, editor_runs)]
@@ -314,7 +317,7 @@ def main():
             path = os.path.join(folder, f"sphere_{label}.x")
             write_sphere(path, rings)
             loads = "3" if label == "100k" else "5"
-            ratio_row(f"mesh load, {label} triangles (ms)", interleaved(
+            ratio_row(f"mesh load, {label} triangles, to a node (ms)", interleaved(
                 f"mesh {label}",
                 lambda: values([BARE, "--meshload", path, loads]),
                 lambda: values([PROBE, "--renderer", "OpenGL", "--meshload", path, loads]),

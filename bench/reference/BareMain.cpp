@@ -42,9 +42,13 @@
 #include <string>
 #include <vector>
 
+#include "ShaderPrologue.h"
 #include "Stats.h"
 
 namespace {
+
+using bench::CpuMs;
+using bench::NowMs;
 
 using namespace irr;
 
@@ -54,9 +58,7 @@ const char* const kVertexShader = R"(
 varying vec3 normal;
 varying vec3 position;
 void main() {
-    gl_Position = ftransform();
-    gl_TexCoord[0] = gl_MultiTexCoord0;
-    gl_FrontColor = gl_Color;
+    passFixed();
     normal = gl_NormalMatrix * gl_Normal;
     position = vec3(gl_ModelViewMatrix * gl_Vertex);
 }
@@ -124,12 +126,6 @@ bool Parse(int argc, char** argv, Options& o) {
     return !o.mode.empty() && (o.mode == "--meshload" || !o.mesh.empty());
 }
 
-double CpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 double ResidentMiB() {
     std::FILE* status = std::fopen("/proc/self/status", "r");
     char line[256];
@@ -140,12 +136,6 @@ double ResidentMiB() {
     if (status)
         std::fclose(status);
     return kib / 1024.0;
-}
-
-double NowMs() {
-    return std::chrono::duration<double, std::milli>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 class Bare {
@@ -206,7 +196,8 @@ class Bare {
         static int type = -2;
         if (type == -2) {
             auto* gpu = driver_->getGPUProgrammingServices();
-            type = gpu ? gpu->addHighLevelShaderMaterial(kVertexShader, "main", video::EVST_VS_1_1,
+            const std::string vertex = std::string(nq::kVertexPrologue) + kVertexShader;
+            type = gpu ? gpu->addHighLevelShaderMaterial(vertex.c_str(), "main", video::EVST_VS_1_1,
                                                          kPixelShader, "main", video::EPST_PS_1_1,
                                                          nullptr, video::EMT_SOLID)
                        : -1;

@@ -33,17 +33,8 @@
 
 namespace {
 
-double CpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double NowMs() {
-    return std::chrono::duration<double, std::milli>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+using bench::CpuMs;
+using bench::NowMs;
 
 int PanelWidth() {
     return gui::ClientWidth(MainWindow::previewPanel);

@@ -1,10 +1,27 @@
-// Small statistics shared by the reference program and the editor probe.
+// Clocks and small statistics shared by the reference program and the
+// editor probe, so both sides measure alike.
 #pragma once
 
+#include <time.h>
+
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace bench {
+
+// The whole process's processor time (every thread), in ms.
+inline double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+inline double NowMs() {
+    return std::chrono::duration<double, std::milli>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 inline double Median(std::vector<double> values) {
     if (values.empty())

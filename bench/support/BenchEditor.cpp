@@ -1,5 +1,6 @@
 #include "BenchEditor.h"
 
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -99,6 +100,14 @@ bool StartEditor(const std::string& renderer, std::string& error) {
         startError = std::string("the preview mesh ") + kSphere + " did not load";
     error = startError;
     return startError.empty();
+}
+
+bool Started(benchmark::State& state, const std::string& renderer) {
+    std::string error;
+    if (StartEditor(renderer, error))
+        return true;
+    state.SkipWithError(error.c_str());
+    return false;
 }
 
 long StartupResidentKiB() {

@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace benchmark {
+class State;
+}
+
 namespace bench {
 
 // The bundle's tools/ folder (the engine library is its parent's rovezezevo.zoz).
@@ -24,6 +28,10 @@ void WriteSettings(const std::string& file, const std::string& renderer,
 // with the sample sphere. Later calls give the first call's answer. False, with a
 // reason, when the sphere did not load.
 bool StartEditor(const std::string& renderer, std::string& error);
+
+// StartEditor for a benchmark: false, with the benchmark skipped and the
+// reason given, when the editor did not start.
+bool Started(benchmark::State& state, const std::string& renderer);
 
 // Resident set size after the editor's start-up and first frame, in KiB.
 long StartupResidentKiB();

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "Engine.h"
+#include "ShaderPrologue.h"
 
 namespace nq {
 namespace {
@@ -28,16 +29,6 @@ std::string Definitions(std::initializer_list<std::pair<const char*, std::string
 std::string Flag(bool on) {
     return on ? "1" : "0";
 }
-
-// What both vertex shaders start with: the position, the colour map's
-// coordinates and the vertex colour as the fixed pipeline passes them on.
-const char* const kVertexPrologue = R"(
-void passFixed() {
-    gl_Position = ftransform();
-    gl_TexCoord[0] = gl_MultiTexCoord0;
-    gl_FrontColor = gl_Color;
-}
-)";
 
 // Tangent-space light and eye vectors. Irrlicht feeds a tangent vertex's
 // tangent and binormal in as texture coordinates 1 and 2.

@@ -267,6 +267,38 @@ TEST_F(MaterialNodeTest, EachTypeAndFlagChangesThePicture) {
     }
 }
 
+// What a material draws is the same whatever was on the node before: the
+// shaders made for one material's lighting and fog are not taken for
+// another's, and the tangents a bump type needs come out as on a fresh node
+// however often the mesh changed its vertex layout.
+TEST_F(MaterialNodeTest, EachMaterialDrawsAsOnAFreshNodeWhateverCameBefore) {
+    const auto with = [](int type, int flags) {
+        Settings s;
+        s.type = type;
+        s.flags = flags;
+        s.specular = Argb(255, 255, 255, 255);
+        s.shininess = 20.0f;
+        return s;
+    };
+    // Plain, fog, fullbright, both; a layered type with fog; the bump types,
+    // lit and not.
+    const Settings list[] = {with(1, 0),  with(1, 4),  with(1, 1),  with(1, 5),
+                             with(2, 4),  with(11, 0), with(11, 1), with(12, 0)};
+    std::vector<std::vector<Rgb>> inTurn;
+    for (const Settings& s : list) {
+        Apply(s);
+        inTurn.push_back(Picture());
+    }
+    for (std::size_t i = 0; i < std::size(list); ++i) {
+        SCOPED_TRACE(::testing::Message() << "type " << list[i].type << ", flags " << list[i].flags);
+        // A fresh engine, display and node.
+        TearDown();
+        SetUp();
+        Apply(list[i]);
+        EXPECT_EQ(Differences(inTurn[i], Picture()), 0);
+    }
+}
+
 // Every type, known or not, and every flag draws the mesh in both renderers,
 // with and without textures, with a new material's colours (alpha 0).
 TEST_P(MaterialRendererTest, EveryTypeAndFlagDrawsTheMesh) {
