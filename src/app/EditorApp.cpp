@@ -51,7 +51,7 @@ void ExitProcess(int status) {
 }
 
 void Init() {
-    gui::SetAppTitle(kAppTitle);
+    gui::SetAppTitle(MainWindow::kAppTitle);
     nqLibInit();
     EditorSettings::Load();
     MainWindow::Create();

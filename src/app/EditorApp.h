@@ -4,8 +4,6 @@
 
 namespace EditorApp {
 
-inline constexpr const char* kAppTitle = "Nightquill Material Editor";
-
 // Sets the application title, starts the engine, loads the settings, creates
 // the main window and the preview, and centres a 640 x 480 client area.
 void Init();

@@ -8,10 +8,6 @@
 #include "Resources.h"
 
 int main() {
-    static bool entered = false;
-    if (entered) return 0;
-    entered = true;
-
     // The executable's folder is the current directory before anything else
     // runs: the engine library and the default working folder are found from it.
     platform::EnterExecutableDir();

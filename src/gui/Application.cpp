@@ -114,38 +114,7 @@ void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const Q
 int gPointer = PointerDefault;
 
 Qt::CursorShape CursorFor(int shape) {
-    switch (shape) {
-    case 1:
-        return Qt::ArrowCursor;
-    case 2:
-        return Qt::IBeamCursor;
-    case 3:
-        return Qt::WaitCursor;
-    case PointerCross:
-        return Qt::CrossCursor;
-    case 5:
-        return Qt::UpArrowCursor;
-    case 6:
-        return Qt::SizeFDiagCursor;
-    case 7:
-        return Qt::SizeBDiagCursor;
-    case 8:
-        return Qt::SizeHorCursor;
-    case 9:
-        return Qt::SizeVerCursor;
-    case 10:
-        return Qt::SizeAllCursor;
-    case 11:
-        return Qt::ForbiddenCursor;
-    case 12:
-        return Qt::PointingHandCursor;
-    case 13:
-        return Qt::BusyCursor;
-    case 14:
-        return Qt::WhatsThisCursor;
-    default:
-        return Qt::ArrowCursor;
-    }
+    return shape == PointerCross ? Qt::CrossCursor : Qt::ArrowCursor;
 }
 
 } // namespace

@@ -177,8 +177,7 @@ std::string ToolbarTip(Gadget toolbar, int index);
 // Panels. Active panels raise MouseDown/MouseUp (data 1 left, 2 right,
 // 3 middle), MouseMove and MouseWheel (data +1 per notch away from the user,
 // -1 towards), with x, y in the panel's client coordinates.
-Gadget CreatePanel(int x, int y, int width, int height, Gadget parent, int style,
-                   const std::string& title = "");
+Gadget CreatePanel(int x, int y, int width, int height, Gadget parent, int style);
 void SetPanelColor(Gadget panel, int red, int green, int blue);
 // The background colour as (red << 16) | (green << 8) | blue.
 int PanelColor(Gadget panel);

@@ -77,44 +77,36 @@ QTabBar* TabBarOf(const Record& r) {
 using namespace detail;
 
 Gadget CreateComboBox(int x, int y, int width, int height, Gadget parent, int style) {
-    QWidget* host = ClientWidget(parent);
-    if (!host)
-        return 0;
-    Record& record = NewRecord(GadgetKind::ComboBox, parent, style);
-    auto* combo = new QComboBox(host);
-    const Gadget handle = record.handle;
-    QObject::connect(combo, &QComboBox::currentIndexChanged,
-                     [handle](int index) { RaiseUnlessQuiet(handle, index); });
-    AdoptWidget(record, combo, nullptr, GadgetRect(x, y, width, height));
-    return record.handle;
+    return CreateChild(GadgetKind::ComboBox, parent, style, [&](Record& record, QWidget* host) {
+        auto* combo = new QComboBox(host);
+        const Gadget handle = record.handle;
+        QObject::connect(combo, &QComboBox::currentIndexChanged,
+                         [handle](int index) { RaiseUnlessQuiet(handle, index); });
+        return GadgetWidgets{combo, nullptr, GadgetRect(x, y, width, height)};
+    });
 }
 
 Gadget CreateListBox(int x, int y, int width, int height, Gadget parent, int style) {
-    QWidget* host = ClientWidget(parent);
-    if (!host)
-        return 0;
-    Record& record = NewRecord(GadgetKind::ListBox, parent, style);
-    AdoptWidget(record, new ListBox(record.handle, host), nullptr, GadgetRect(x, y, width, height));
-    return record.handle;
+    return CreateChild(GadgetKind::ListBox, parent, style, [&](Record& record, QWidget* host) {
+        return GadgetWidgets{new ListBox(record.handle, host), nullptr,
+                             GadgetRect(x, y, width, height)};
+    });
 }
 
 Gadget CreateTabber(int x, int y, int width, int height, Gadget parent, int style) {
-    QWidget* host = ClientWidget(parent);
-    if (!host)
-        return 0;
-    Record& record = NewRecord(GadgetKind::Tabber, parent, style);
-    auto* outer = new QWidget(host);
-    auto* bar = new QTabBar(outer);
-    bar->setDrawBase(false);
-    bar->setExpanding(false);
-    auto* pane = new QFrame(outer);
-    pane->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-    auto* client = new QWidget(pane);
-    const Gadget handle = record.handle;
-    QObject::connect(bar, &QTabBar::currentChanged,
-                     [handle](int index) { RaiseUnlessQuiet(handle, index); });
-    AdoptWidget(record, outer, client, GadgetRect(x, y, width, height));
-    return record.handle;
+    return CreateChild(GadgetKind::Tabber, parent, style, [&](Record& record, QWidget* host) {
+        auto* outer = new QWidget(host);
+        auto* bar = new QTabBar(outer);
+        bar->setDrawBase(false);
+        bar->setExpanding(false);
+        auto* pane = new QFrame(outer);
+        pane->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+        auto* client = new QWidget(pane);
+        const Gadget handle = record.handle;
+        QObject::connect(bar, &QTabBar::currentChanged,
+                         [handle](int index) { RaiseUnlessQuiet(handle, index); });
+        return GadgetWidgets{outer, client, GadgetRect(x, y, width, height)};
+    });
 }
 
 void AddGadgetItem(Gadget gadget, const std::string& text) {

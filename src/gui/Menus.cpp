@@ -343,20 +343,24 @@ Gadget CreateMenu(const std::string& text, int tag, Gadget parent, int keyCode, 
     return item.handle;
 }
 
-void CheckMenu(Gadget item) {
+namespace {
+
+void SetMenuChecked(Gadget item, bool checked) {
     Record* r = Find(item);
     if (!r || r->kind != GadgetKind::Menu)
         return;
-    r->checked = true;
+    r->checked = checked;
     ShowCheck(*r);
 }
 
+} // namespace
+
+void CheckMenu(Gadget item) {
+    SetMenuChecked(item, true);
+}
+
 void UncheckMenu(Gadget item) {
-    Record* r = Find(item);
-    if (!r || r->kind != GadgetKind::Menu)
-        return;
-    r->checked = false;
-    ShowCheck(*r);
+    SetMenuChecked(item, false);
 }
 
 bool MenuChecked(Gadget item) {

@@ -1,9 +1,8 @@
-// Panels: a plain or sunken (or titled) frame around a client widget. Active
+// Panels: a plain or sunken frame around a client widget. Active
 // panels report the mouse; a panel handed to the engine is never painted by Qt.
 #include "Registry.h"
 
 #include <QFrame>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -129,27 +128,16 @@ int Pack(const QColor& c) {
 
 using namespace detail;
 
-Gadget CreatePanel(int x, int y, int width, int height, Gadget parent, int style,
-                   const std::string& title) {
-    QWidget* host = ClientWidget(parent);
-    if (!host)
-        return 0;
-    Record& record = NewRecord(GadgetKind::Panel, parent, style);
-    QWidget* outer;
-    if (!title.empty()) {
-        outer = new QGroupBox(ToQt(title), host);
-    } else {
+Gadget CreatePanel(int x, int y, int width, int height, Gadget parent, int style) {
+    return CreateChild(GadgetKind::Panel, parent, style, [&](Record& record, QWidget* host) {
         auto* frame = new QFrame(host);
         if (style & PanelSunken) {
             frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
             frame->setLineWidth(2);
         }
-        outer = frame;
-    }
-    record.text = title;
-    auto* client = new PanelClient(record.handle, (style & PanelActive) != 0, outer);
-    AdoptWidget(record, outer, client, GadgetRect(x, y, width, height));
-    return record.handle;
+        auto* client = new PanelClient(record.handle, (style & PanelActive) != 0, frame);
+        return GadgetWidgets{frame, client, GadgetRect(x, y, width, height)};
+    });
 }
 
 void SetPanelColor(Gadget panel, int red, int green, int blue) {

@@ -249,36 +249,36 @@ Gadget FindGadget(Gadget root, GadgetKind kind, const std::string& text) {
     return 0;
 }
 
-int GadgetX(Gadget gadget) {
+namespace {
+
+// A gadget's shape as GadgetX, GadgetY, GadgetWidth and GadgetHeight give it:
+// top-level windows by their frame, the desktop by its size, gadgets without
+// a widget empty.
+QRect Shape(Gadget gadget) {
     Record* r = Find(gadget);
+    if (r && r->kind == GadgetKind::Desktop)
+        return QRect(QPoint(0, 0), ClientSizeOf(*r));
     if (!r || !r->outer)
-        return 0;
-    return r->outer->isWindow() ? r->outer->frameGeometry().x() : r->outer->x();
+        return {};
+    return r->outer->isWindow() ? r->outer->frameGeometry() : r->outer->geometry();
+}
+
+} // namespace
+
+int GadgetX(Gadget gadget) {
+    return Shape(gadget).x();
 }
 
 int GadgetY(Gadget gadget) {
-    Record* r = Find(gadget);
-    if (!r || !r->outer)
-        return 0;
-    return r->outer->isWindow() ? r->outer->frameGeometry().y() : r->outer->y();
+    return Shape(gadget).y();
 }
 
 int GadgetWidth(Gadget gadget) {
-    Record* r = Find(gadget);
-    if (r && r->kind == GadgetKind::Desktop)
-        return ClientSizeOf(*r).width();
-    if (!r || !r->outer)
-        return 0;
-    return r->outer->isWindow() ? r->outer->frameGeometry().width() : r->outer->width();
+    return Shape(gadget).width();
 }
 
 int GadgetHeight(Gadget gadget) {
-    Record* r = Find(gadget);
-    if (r && r->kind == GadgetKind::Desktop)
-        return ClientSizeOf(*r).height();
-    if (!r || !r->outer)
-        return 0;
-    return r->outer->isWindow() ? r->outer->frameGeometry().height() : r->outer->height();
+    return Shape(gadget).height();
 }
 
 int ClientWidth(Gadget gadget) {

@@ -92,6 +92,29 @@ void SyncClient(Record& record);
 // shows it (it appears when its window does).
 void AdoptWidget(Record& record, QWidget* outer, QWidget* client, const QRect& rect);
 
+// What a new widget gadget is made of: the widget that sits in its parent's
+// client area, the widget its own children go into (none for most kinds),
+// and its shape in the parent's client area.
+struct GadgetWidgets {
+    QWidget* outer = nullptr;
+    QWidget* client = nullptr;
+    QRect rect;
+};
+
+// Creates a widget gadget: a parent that holds children, a new record, the
+// widgets that build(record, host) makes on the parent's client widget,
+// placed and shown. Returns the new handle, 0 when parent holds no children.
+template <typename Build>
+Gadget CreateChild(GadgetKind kind, Gadget parent, int style, Build build) {
+    QWidget* host = ClientWidget(parent);
+    if (!host)
+        return 0;
+    Record& record = NewRecord(kind, parent, style);
+    const GadgetWidgets widgets = build(record, host);
+    AdoptWidget(record, widgets.outer, widgets.client, widgets.rect);
+    return record.handle;
+}
+
 // Raises an event of the toolkit's own through EmitEvent.
 void Raise(int id, Gadget source, int data = 0, int x = 0, int y = 0);
 

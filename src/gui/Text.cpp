@@ -1,12 +1,11 @@
 // The text of a gadget: a window's title, a label's, field's or button's text,
-// a menu item's text (without its hot key), a panel's title.
+// a menu item's text (without its hot key).
 #include "Registry.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,11 +29,6 @@ void SetGadgetText(Gadget gadget, const std::string& text) {
     case GadgetKind::Menu:
         SetMenuText(*r, text);
         return;
-    case GadgetKind::Panel:
-        r->text = text;
-        if (auto* box = qobject_cast<QGroupBox*>(r->outer.data()))
-            box->setTitle(q);
-        return;
     default:
         break;
     }
@@ -55,7 +49,6 @@ std::string GadgetText(Gadget gadget) {
     case GadgetKind::Window:
         return r->outer ? ToStd(r->outer->windowTitle()) : std::string();
     case GadgetKind::Menu:
-    case GadgetKind::Panel:
         return r->text;
     default:
         break;

@@ -46,6 +46,40 @@ bool Transparent(const Strip& strip, int left, int size) {
     return true;
 }
 
+// A tool bar on host with one item per square icon of the strip; an icon
+// strip that cannot be read gives a bar without items.
+QToolBar* BuildToolbar(Record& record, QWidget* host, const std::string& iconStripPath) {
+    auto* bar = new QToolBar(host);
+    bar->setMovable(false);
+    bar->setFloatable(false);
+
+    // Icons are square: as wide as the strip is high.
+    Strip strip;
+    if (!DecodePng(ReadResource(iconStripPath), strip) || strip.height <= 0)
+        return bar;
+    const int size = strip.height;
+    bar->setIconSize(QSize(size, size));
+    const QImage image(strip.rgba.data(), strip.width, strip.height, strip.width * 4,
+                       QImage::Format_RGBA8888);
+    const Gadget handle = record.handle;
+    for (int i = 0; i * size + size <= strip.width; ++i) {
+        const bool separator = Transparent(strip, i * size, size);
+        QAction* action;
+        if (separator) {
+            action = bar->addSeparator();
+        } else {
+            action = bar->addAction(QIcon(QPixmap::fromImage(image.copy(i * size, 0, size, size))),
+                                    QString());
+            QObject::connect(action, &QAction::triggered,
+                             [handle, i] { Raise(GadgetAction, handle, i); });
+        }
+        record.toolActions.push_back(action);
+        record.separators.push_back(separator);
+        record.tips.emplace_back();
+    }
+    return bar;
+}
+
 } // namespace
 
 } // namespace detail
@@ -54,48 +88,18 @@ using namespace detail;
 
 Gadget CreateToolbar(const std::string& iconStripPath, int x, int y, int width, int height,
                      Gadget window, int style) {
-    QWidget* host = ClientWidget(window);
-    if (!host)
-        return 0;
-    Record& record = NewRecord(GadgetKind::Toolbar, window, style);
-    auto* bar = new QToolBar(host);
-    bar->setMovable(false);
-    bar->setFloatable(false);
-
-    // Icons are square: as wide as the strip is high.
-    Strip strip;
-    if (DecodePng(ReadResource(iconStripPath), strip) && strip.height > 0) {
-        const int size = strip.height;
-        bar->setIconSize(QSize(size, size));
-        const QImage image(strip.rgba.data(), strip.width, strip.height, strip.width * 4,
-                           QImage::Format_RGBA8888);
-        const Gadget handle = record.handle;
-        for (int i = 0; i * size + size <= strip.width; ++i) {
-            const bool separator = Transparent(strip, i * size, size);
-            QAction* action;
-            if (separator) {
-                action = bar->addSeparator();
-            } else {
-                action = bar->addAction(
-                    QIcon(QPixmap::fromImage(image.copy(i * size, 0, size, size))), QString());
-                QObject::connect(action, &QAction::triggered,
-                                 [handle, i] { Raise(GadgetAction, handle, i); });
-            }
-            record.toolActions.push_back(action);
-            record.separators.push_back(separator);
-            record.tips.emplace_back();
-        }
-    }
-
     // Width and height 0: along the top of the client area, full width.
     const bool placeItself = width <= 0 && height <= 0;
-    QRect rect(x, y, width, height);
-    if (placeItself)
-        rect = QRect(0, 0, host->width(), bar->sizeHint().height());
-    AdoptWidget(record, bar, nullptr, rect);
-    if (placeItself)
-        SetGadgetLayout(record.handle, 1, 1, 1, 0);
-    return record.handle;
+    const Gadget handle =
+        CreateChild(GadgetKind::Toolbar, window, style, [&](Record& record, QWidget* host) {
+            QToolBar* bar = BuildToolbar(record, host, iconStripPath);
+            const QRect rect = placeItself ? QRect(0, 0, host->width(), bar->sizeHint().height())
+                                           : GadgetRect(x, y, width, height);
+            return GadgetWidgets{bar, nullptr, rect};
+        });
+    if (handle != 0 && placeItself)
+        SetGadgetLayout(handle, 1, 1, 1, 0);
+    return handle;
 }
 
 void SetToolbarTips(Gadget toolbar, const std::vector<std::string>& tips) {

@@ -20,8 +20,8 @@ int gMenuBarHeight = 0;
 int gStatusBarHeight = 0;
 int gTabBarHeight = 0;
 
-// The first button of the window, depth first, with the given style.
-QAbstractButton* ButtonWithStyle(Gadget root, int style) {
+// The window's first OK-style button, depth first.
+QAbstractButton* OkButton(Gadget root) {
     Record* r = Find(root);
     if (!r)
         return nullptr;
@@ -29,10 +29,10 @@ QAbstractButton* ButtonWithStyle(Gadget root, int style) {
         Record* c = Find(child);
         if (!c || c->kind == GadgetKind::Window)
             continue;
-        if (c->kind == GadgetKind::Button && c->style == style)
+        if (c->kind == GadgetKind::Button && c->style == ButtonOk)
             if (auto* button = qobject_cast<QAbstractButton*>(c->outer.data()))
                 return button;
-        if (QAbstractButton* found = ButtonWithStyle(child, style))
+        if (QAbstractButton* found = OkButton(child))
             return found;
     }
     return nullptr;
@@ -60,20 +60,16 @@ class WindowWidget : public QWidget {
         Raise(WindowMove, handle_, 0, frame.x(), frame.y());
     }
     void keyPressEvent(QKeyEvent* event) override {
-        // Keys no child used: Enter clicks the OK-style button, Escape the
-        // cancel-style one, as in a dialog.
-        QAbstractButton* button = nullptr;
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            button = ButtonWithStyle(handle_, ButtonOk);
-        else if (event->key() == Qt::Key_Escape)
-            button = ButtonWithStyle(handle_, kButtonCancel);
-        if (button && button->isEnabled() && button->isVisible()) {
-            button->click();
-            event->accept();
-            return;
+        // Keys no child used: Enter clicks the OK-style button, as in a dialog.
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            QAbstractButton* button = OkButton(handle_);
+            if (button && button->isEnabled() && button->isVisible()) {
+                button->click();
+                event->accept();
+                return;
+            }
         }
-        // Escape in a dialog (a window owned by another) without a
-        // cancel-style button is its close box.
+        // Escape in a dialog (a window owned by another) is its close box.
         if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && Owned()) {
             Raise(WindowClose, handle_);
             event->accept();
@@ -88,7 +84,6 @@ class WindowWidget : public QWidget {
         return r && KindOf(r->parent) == GadgetKind::Window;
     }
 
-    static constexpr int kButtonCancel = 5;
     Gadget handle_;
 };
 

@@ -13,7 +13,7 @@ namespace {
 
 void ShowFileInTitle() {
     const std::string shown = currentFile.empty() ? std::string(kUntitled) : currentFile;
-    gui::SetGadgetText(MainWindow::mainWindow, kTitlePrefix + shown);
+    gui::SetGadgetText(MainWindow::mainWindow, std::string(MainWindow::kAppTitle) + " - " + shown);
 }
 
 } // namespace

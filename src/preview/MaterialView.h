@@ -25,7 +25,6 @@ extern gui::Gadget fileWatch;
 // Document state.
 extern std::string currentFile;
 
-inline constexpr const char* kTitlePrefix = "Nightquill Material Editor - ";
 inline constexpr const char* kUntitled = "<untitled>";
 
 // Opens the engine display in the preview panel, makes camera, light and the

@@ -5,7 +5,7 @@
 
 #include <string>
 
-// The index-th field (from 1) of text cut at every one-character separator;
+// The index-th field (from 1) of text cut at every occurrence of separator;
 // "" for an empty text, an index below 1, an empty separator or a missing field.
 std::string SplitField(const std::string& text, int index, const std::string& separator);
 

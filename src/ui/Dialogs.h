@@ -13,8 +13,20 @@ int RequestMaterialFlags();
 // One line of text: the field's contents on Ok, "" when closed.
 std::string RequestText(const std::string& prompt, const std::string& text, gui::Gadget owner);
 
-// A page function adds a third page to the options dialog. Codes: 0 tab
-// title (page none), 1 build, 2 after every event, 3 commit, 4 discard.
+// What the options dialog asks of its page function, codes 0 to 4 in this
+// order: the tab's title (page none), build the page, react to the current
+// event (after every event), take the page's values at "Ok", forget the
+// page when the dialog closes without "Ok".
+enum OptionsPageCode : int {
+    PageTitle,
+    PageBuild,
+    PageEvent,
+    PageCommit,
+    PageDiscard,
+};
+
+// A page function adds a third page to the options dialog; it is called with
+// an OptionsPageCode and returns the tab's title for PageTitle.
 using OptionsPageHook = std::string (*)(int code, gui::Gadget page);
 void ShowOptions(OptionsPageHook page);
 // The preview-mesh page.

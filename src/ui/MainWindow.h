@@ -9,6 +9,10 @@
 
 namespace MainWindow {
 
+// The application title: the caption of message boxes and of the text dialog,
+// the start of the main window's title and of the about box.
+inline constexpr const char* kAppTitle = "Nightquill Material Editor";
+
 // Command tags: the data of a MenuAction event.
 enum Command : int {
     CmdNewMaterial = 101,
@@ -21,6 +25,23 @@ enum Command : int {
     CmdToolbar = 301,
     CmdIndex = 401,
     CmdAbout = 402,
+};
+
+// The summary list's lines, top to bottom: each shows one property of the
+// material, and choosing it edits that property.
+enum SummaryLine : int {
+    LineName,
+    LineType,
+    LineFlags,
+    LineTexture0,
+    LineTexture1,
+    LineAmbient,
+    LineDiffuse,
+    LineEmissive,
+    LineSpecular,
+    LineShininess,
+    LineParam,
+    LineCount,
 };
 
 // Program-wide state of the main window.

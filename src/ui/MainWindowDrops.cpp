@@ -52,15 +52,12 @@ void SetStatus(const std::string& text) {
 }
 
 // The texture layer whose summary line lies under the drop point of the
-// list, by the line's text (a material without a known type shows one line
-// fewer); -1 on any other line.
+// list; -1 on any other line.
 int TextureLineLayer(int line) {
-    if (line < 0 || line >= gui::CountGadgetItems(summaryList))
-        return -1;
-    const std::string text = gui::GadgetItemText(summaryList, line);
-    for (int layer = 0; layer < 2; ++layer)
-        if (text.rfind("Texture " + std::to_string(layer) + ": ", 0) == 0)
-            return layer;
+    if (line == LineTexture0)
+        return 0;
+    if (line == LineTexture1)
+        return 1;
     return -1;
 }
 

@@ -19,8 +19,7 @@ namespace {
 
 constexpr const char* kMaterialFilter = "Material Files:mat";
 constexpr const char* kTextureFilter = "Texture Files:bmp,png,jpg,tga,pcx,psd";
-constexpr const char* kAboutText =
-    "Nightquill Material Editor\n"
+constexpr const char* kAboutLine =
     "Creates, edits and previews materials for the Nightquill 3D engine.";
 
 // Toolbar item index -> command tag; 0 for the separators.
@@ -69,10 +68,7 @@ void OpenCommand() {
 }
 
 void SaveTo(const std::string& file) {
-    if (MaterialView::SaveMaterial(file))
-        SetStatus("Material saved");
-    else
-        SetStatus("Material could not be saved");
+    SetStatus(MaterialView::SaveMaterial(file) ? "Material saved" : "Material could not be saved");
 }
 
 void SaveCommand() {
@@ -162,7 +158,7 @@ void OnMenuAction(int tag) {
         ToolbarCommand();
         break;
     case CmdAbout:
-        gui::Notify(kAboutText, false);
+        gui::Notify(std::string(kAppTitle) + "\n" + kAboutLine, false);
         break;
     case CmdIndex: // no help content exists
     default:
@@ -206,40 +202,42 @@ void AskNumber(const char* prompt, float& value) {
         value = ReadFloat(answer);
 }
 
-void OnSummaryLine(int index) {
-    switch (index) {
-    case 0: {
+void OnSummaryLine(int line) {
+    switch (line) {
+    case LineName: {
         std::string answer = RequestText("Name:", MaterialData::name, mainWindow);
         if (!answer.empty())
             MaterialData::name = answer;
         break;
     }
-    case 1:
+    case LineType:
         MaterialData::type = RequestMaterialType();
         break;
-    case 2:
+    case LineFlags:
         MaterialData::flags = RequestMaterialFlags();
         break;
-    case 3:
-    case 4:
-        AskTexture(index - 3);
+    case LineTexture0:
+        AskTexture(0);
         break;
-    case 5:
+    case LineTexture1:
+        AskTexture(1);
+        break;
+    case LineAmbient:
         AskColor(MaterialData::ambient);
         break;
-    case 6:
+    case LineDiffuse:
         AskColor(MaterialData::diffuse);
         break;
-    case 7:
+    case LineEmissive:
         AskColor(MaterialData::emissive);
         break;
-    case 8:
+    case LineSpecular:
         AskColor(MaterialData::specular);
         break;
-    case 9:
+    case LineShininess:
         AskNumber("Shininess:", MaterialData::shininess);
         break;
-    case 10:
+    case LineParam:
         AskNumber("Param:", MaterialData::param);
         break;
     default:
@@ -252,10 +250,7 @@ void OnSummaryLine(int index) {
 } // namespace
 
 void OpenMaterialFile(const std::string& file) {
-    if (MaterialView::OpenMaterial(file))
-        SetStatus("Material loaded");
-    else
-        SetStatus("Material could not be loaded");
+    SetStatus(MaterialView::OpenMaterial(file) ? "Material loaded" : "Material could not be loaded");
 }
 
 int HandleEvent() {

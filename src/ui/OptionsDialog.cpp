@@ -175,7 +175,7 @@ void Commit(const OptionsDialog& d, OptionsPageHook page) {
         EmitCommand(MainWindow::CmdInvertMouse);
 
     if (page)
-        page(3, d.pages[2]);
+        page(PageCommit, d.pages[2]);
     // A folder that cannot be entered leaves the current directory as it was.
     platform::ChangeDir(EditorSettings::path);
 }
@@ -194,7 +194,7 @@ void ShowOptions(OptionsPageHook page) {
     gui::AddGadgetItem(d.tabber, "General");
     gui::AddGadgetItem(d.tabber, "Renderer");
     if (page)
-        gui::AddGadgetItem(d.tabber, page(0, 0));
+        gui::AddGadgetItem(d.tabber, page(PageTitle, 0));
 
     int pageWidth = gui::ClientWidth(d.tabber);
     int pageHeight = gui::ClientHeight(d.tabber);
@@ -207,21 +207,21 @@ void ShowOptions(OptionsPageHook page) {
     // The third page exists, empty, also without a page function.
     d.pages[2] = createPage();
     if (page)
-        page(1, d.pages[2]);
+        page(PageBuild, d.pages[2]);
     gui::HideGadget(d.pages[2]);
 
     gui::Gadget ok = ModalLoop::CreateOkButton(d.window);
     bool accepted = ModalLoop::Run(d.window, ok, true, [&] {
         HandleOptionsEvent(d);
         if (page)
-            page(2, d.pages[2]);
+            page(PageEvent, d.pages[2]);
     });
 
     const std::string previousRenderer = EditorSettings::renderer;
     if (accepted)
         Commit(d, page);
     else if (page)
-        page(4, d.pages[2]);
+        page(PageDiscard, d.pages[2]);
 
     ModalLoop::CloseToolDialog(d.window);
 
@@ -245,9 +245,9 @@ void AskMesh() {
 
 std::string RavivadiZoPage(int code, gui::Gadget page) {
     switch (code) {
-    case 0:
+    case PageTitle:
         return "RavivadiZo";
-    case 1: {
+    case PageBuild: {
         int width = gui::ClientWidth(page);
         gui::CreateLabel("Mesh:", 4, 4, 100, 20, page);
         meshField = gui::CreateTextField(4, 24, width - 38, 20, page);
@@ -255,17 +255,17 @@ std::string RavivadiZoPage(int code, gui::Gadget page) {
         meshButton = gui::CreateButton("...", width - 32, 24, 30, 20, page);
         break;
     }
-    case 2:
+    case PageEvent:
         if (meshButton != 0 && gui::EventID() == gui::GadgetAction &&
             gui::EventSource() == meshButton)
             AskMesh();
         break;
-    case 3:
+    case PageCommit:
         if (meshField != 0)
             EditorSettings::mesh = gui::GadgetText(meshField);
         meshField = meshButton = 0;
         break;
-    case 4:
+    case PageDiscard:
         meshField = meshButton = 0;
         break;
     default:

@@ -1,5 +1,6 @@
-// The summary list: the current material as eleven lines, one per property,
-// in the order the list's edit commands use.
+// The summary list: the current material as eleven lines, one per property.
+#include <array>
+
 #include "EngineColor.h"
 #include "MainWindow.h"
 #include "MaterialData.h"
@@ -10,19 +11,18 @@ namespace MainWindow {
 
 int ShowMaterial() {
     using namespace MaterialData;
-    const std::string lines[] = {
-        "Name: " + name,
-        MaterialText::TypeLine(type),
-        MaterialText::FlagsLine(flags),
-        "Texture 0: " + textureFiles[0],
-        "Texture 1: " + textureFiles[1],
-        "Ambient (R G B): " + ColorText(ambient),
-        "Diffuse (R G B): " + ColorText(diffuse),
-        "Emissive (R G B): " + ColorText(emissive),
-        "Specular (R G B): " + ColorText(specular),
-        "Shininess: " + FloatText(shininess),
-        "Param: " + FloatText(param),
-    };
+    std::array<std::string, LineCount> lines;
+    lines[LineName] = "Name: " + name;
+    lines[LineType] = MaterialText::TypeLine(type);
+    lines[LineFlags] = MaterialText::FlagsLine(flags);
+    lines[LineTexture0] = "Texture 0: " + textureFiles[0];
+    lines[LineTexture1] = "Texture 1: " + textureFiles[1];
+    lines[LineAmbient] = "Ambient (R G B): " + ColorText(ambient);
+    lines[LineDiffuse] = "Diffuse (R G B): " + ColorText(diffuse);
+    lines[LineEmissive] = "Emissive (R G B): " + ColorText(emissive);
+    lines[LineSpecular] = "Specular (R G B): " + ColorText(specular);
+    lines[LineShininess] = "Shininess: " + FloatText(shininess);
+    lines[LineParam] = "Param: " + FloatText(param);
     gui::ClearGadgetItems(summaryList);
     for (const std::string& line : lines)
         gui::AddGadgetItem(summaryList, line);

@@ -74,7 +74,7 @@ void ExpectLines(gui::Gadget menu, const std::vector<MenuLine>& expected) {
 // tests sharing this editor change the status bar.
 TEST(MainWindow, StartsWithItsMenusAndToolbar) {
     harness::EnsureEditorStarted();
-    EXPECT_EQ(gui::AppTitle(), EditorApp::kAppTitle);
+    EXPECT_EQ(gui::AppTitle(), MainWindow::kAppTitle);
     EXPECT_FALSE(gui::GadgetHidden(MW::mainWindow));
     EXPECT_EQ(gui::KindOf(MW::frameTimer), gui::GadgetKind::Timer);
 
