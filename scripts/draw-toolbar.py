@@ -9,16 +9,18 @@ The strip is 128 x 16 pixels, 8-bit RGBA, eight 16 x 16 icons side by side:
 
 Each icon is drawn from a character map below: one character per pixel, "."
 transparent, every other character a colour of that icon's palette. The file
-is written with the standard library only (zlib + struct) and padded with a
-text chunk to exactly 2,556 bytes, the size the program registers it with.
+is written by pngfile.py beside this script and padded with a text chunk to
+exactly 2,556 bytes, the size the program registers it with.
 
     python3 scripts/draw-toolbar.py [output.png] [--preview enlarged.png]
 """
 
 import os
-import struct
 import sys
-import zlib
+
+sys.dont_write_bytecode = True  # keep the source folder clean
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pngfile import png_bytes  # noqa: E402
 
 ICON = 16
 COUNT = 8
@@ -225,25 +227,14 @@ def strip_pixels():
     return rows
 
 
-def chunk(kind, data):
-    body = kind + data
-    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-
-def png_bytes(rows, pad_to=None):
-    height, width = len(rows), len(rows[0])
-    raw = b"".join(b"\0" + bytes(c for px in row for c in px) for row in rows)
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    head = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
-    tail = chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    if pad_to is None:
-        return head + tail
+def padded_png(rows, size):
+    """The strip as a PNG of exactly size bytes: a text chunk fills the rest."""
     keyword = b"Comment\0"
-    fill = pad_to - len(head) - len(tail) - 12 - len(keyword)
+    fill = size - len(png_bytes(rows, alpha=True)) - 12 - len(keyword)
     if fill < 0:
-        raise SystemExit("the icons no longer fit in %d bytes" % pad_to)
+        raise SystemExit("the icons no longer fit in %d bytes" % size)
     text = keyword + (b"Nightquill Material Editor toolbar " * 100)[:fill]
-    return head + chunk(b"tEXt", text) + tail
+    return png_bytes(rows, alpha=True, text=text)
 
 
 def enlarged(rows, scale=12):
@@ -275,13 +266,13 @@ def main(argv):
     if args:
         output = args[0]
     rows = strip_pixels()
-    data = png_bytes(rows, FILE_SIZE)
+    data = padded_png(rows, FILE_SIZE)
     assert len(data) == FILE_SIZE
     with open(output, "wb") as f:
         f.write(data)
     if preview:
         with open(preview, "wb") as f:
-            f.write(png_bytes(enlarged(rows)))
+            f.write(png_bytes(enlarged(rows), alpha=True))
 
 
 if __name__ == "__main__":

@@ -13,28 +13,35 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-# name, file, type, flags, textures (layer 0, layer 1), ambient, diffuse, emissive,
-# specular (each alpha, red, green, blue), shininess, param
+WHITE = (255, 255, 255, 255)  # alpha, red, green, blue
+BLACK = (255, 0, 0, 0)
+
+
+def material(name, file, mtype, textures=("", ""), flags=0, ambient=WHITE, diffuse=WHITE,
+             emissive=BLACK, specular=WHITE, shininess=0.0, param=0.0):
+    """One example: textures is (layer 0, layer 1); the colours are (alpha, red,
+    green, blue); what is not given has the value of a new material."""
+    return (name, file, mtype, flags, textures, ambient, diffuse, emissive, specular,
+            shininess, param)
+
+
+BRICKS = ("textures/bricks.jpg", "textures/bricks_normal.png")
+GREY_SHINE = (255, 90, 90, 90)
+GREY = (255, 140, 140, 140)
+
 MATERIALS = [
-    ("Checker", "checker.mat", 1, 0, ("textures/checker.png", ""),
-     (255, 255, 255, 255), (255, 255, 255, 255), (255, 0, 0, 0), (255, 255, 255, 255), 0.0, 0.0),
-    ("Brick wall", "brick_wall.mat", 11, 0, ("textures/bricks.jpg", "textures/bricks_normal.png"),
-     (255, 255, 255, 255), (255, 255, 255, 255), (255, 0, 0, 0), (255, 90, 90, 90), 20.0, 0.0),
-    ("Brick relief", "brick_relief.mat", 12, 0,
-     ("textures/bricks.jpg", "textures/bricks_normal.png"),
-     (255, 255, 255, 255), (255, 255, 255, 255), (255, 0, 0, 0), (255, 90, 90, 90), 20.0, 0.035),
-    ("Polished wood", "polished_wood.mat", 1, 0, ("textures/wood.tga", ""),
-     (255, 255, 255, 255), (255, 255, 255, 255), (255, 0, 0, 0), (255, 255, 255, 255), 40.0, 0.0),
-    ("Glazed tiles", "glazed_tiles.mat", 2, 0, ("textures/tiles.bmp", ""),
-     (255, 140, 140, 140), (255, 140, 140, 140), (255, 0, 0, 0), (255, 255, 255, 255), 60.0, 0.0),
-    ("Chrome stone", "chrome_stone.mat", 9, 0, ("textures/stone.pcx", "textures/sky.jpg"),
-     (255, 255, 255, 255), (255, 255, 255, 255), (255, 0, 0, 0), (255, 255, 255, 255), 0.0, 0.0),
-    ("Spots", "spots.mat", 7, 8, ("textures/spots.tga", ""),
-     (255, 255, 255, 255), (255, 255, 255, 255), (255, 0, 0, 0), (255, 255, 255, 255), 0.0, 0.0),
-    ("Wire grid", "wire_grid.mat", 1, 17, ("textures/grid.psd", ""),
-     (255, 255, 255, 255), (255, 255, 255, 255), (255, 0, 0, 0), (255, 255, 255, 255), 0.0, 0.0),
-    ("Ember glow", "ember_glow.mat", 5, 0, ("", ""),
-     (255, 60, 20, 0), (255, 255, 120, 40), (255, 200, 70, 10), (255, 0, 0, 0), 0.0, 0.0),
+    material("Checker", "checker.mat", 1, ("textures/checker.png", "")),
+    material("Brick wall", "brick_wall.mat", 11, BRICKS, specular=GREY_SHINE, shininess=20.0),
+    material("Brick relief", "brick_relief.mat", 12, BRICKS, specular=GREY_SHINE, shininess=20.0,
+             param=0.035),
+    material("Polished wood", "polished_wood.mat", 1, ("textures/wood.tga", ""), shininess=40.0),
+    material("Glazed tiles", "glazed_tiles.mat", 2, ("textures/tiles.bmp", ""), ambient=GREY,
+             diffuse=GREY, shininess=60.0),
+    material("Chrome stone", "chrome_stone.mat", 9, ("textures/stone.pcx", "textures/sky.jpg")),
+    material("Spots", "spots.mat", 7, ("textures/spots.tga", ""), flags=8),
+    material("Wire grid", "wire_grid.mat", 1, ("textures/grid.psd", ""), flags=17),
+    material("Ember glow", "ember_glow.mat", 5, ambient=(255, 60, 20, 0),
+             diffuse=(255, 255, 120, 40), emissive=(255, 200, 70, 10), specular=BLACK),
 ]
 
 

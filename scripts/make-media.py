@@ -6,8 +6,9 @@ rebuilt at any time:  python3 scripts/make-media.py [media-folder]
 
 Meshes are written in the engine's own axis convention: +Y up, +Z away from the
 viewer, and triangles wound clockwise when seen from their front side.
-Textures use Python's standard library only, except the JPEG, which goes through
-ImageMagick's `convert` (from a PNG written here).
+Textures use Python's standard library only (PNG through pngfile.py beside this
+script), except the JPEG, which goes through ImageMagick's `convert` (from a PNG
+written here).
 """
 
 import math
@@ -18,7 +19,10 @@ import struct
 import subprocess
 import sys
 import tempfile
-import zlib
+
+sys.dont_write_bytecode = True  # keep the source folder clean
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pngfile import write_png  # noqa: E402
 
 # ---------------------------------------------------------------------------
 # Small vector helpers
@@ -498,24 +502,6 @@ def sky(size=256):
 
 # ---------------------------------------------------------------------------
 # Image writers
-
-
-def write_png(rows, path, alpha=False):
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(
-            ">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    h, w = len(rows), len(rows[0])
-    raw = bytearray()
-    for row in rows:
-        raw.append(0)
-        for p in row:
-            raw += bytes(p if alpha else p[:3])
-    ihdr = struct.pack(">IIBBBBB", w, h, 8, 6 if alpha else 2, 0, 0, 0)
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr)
-    data += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
 
 
 def write_bmp(rows, path):

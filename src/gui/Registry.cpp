@@ -263,6 +263,17 @@ QRect Shape(Gadget gadget) {
     return r->outer->isWindow() ? r->outer->frameGeometry() : r->outer->geometry();
 }
 
+// The size ClientWidth and ClientHeight give: the client area of a gadget
+// that holds children, the whole widget of one that does not.
+QSize ClientSize(Gadget gadget) {
+    Record* r = Find(gadget);
+    if (!r)
+        return QSize(0, 0);
+    if (r->kind == GadgetKind::Desktop || r->client)
+        return ClientSizeOf(*r);
+    return r->outer ? r->outer->size() : QSize(0, 0);
+}
+
 } // namespace
 
 int GadgetX(Gadget gadget) {
@@ -282,21 +293,11 @@ int GadgetHeight(Gadget gadget) {
 }
 
 int ClientWidth(Gadget gadget) {
-    Record* r = Find(gadget);
-    if (!r)
-        return 0;
-    if (r->kind == GadgetKind::Desktop || r->client)
-        return ClientSizeOf(*r).width();
-    return r->outer ? r->outer->width() : 0;
+    return ClientSize(gadget).width();
 }
 
 int ClientHeight(Gadget gadget) {
-    Record* r = Find(gadget);
-    if (!r)
-        return 0;
-    if (r->kind == GadgetKind::Desktop || r->client)
-        return ClientSizeOf(*r).height();
-    return r->outer ? r->outer->height() : 0;
+    return ClientSize(gadget).height();
 }
 
 void SetGadgetShape(Gadget gadget, int x, int y, int width, int height) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Gui.h"
+#include "nightquill.h"
 
 // The type dialog: the chosen type (1-12) on Ok, the current type when closed.
 int RequestMaterialType();
@@ -12,6 +13,9 @@ int RequestMaterialType();
 int RequestMaterialFlags();
 // One line of text: the field's contents on Ok, "" when closed.
 std::string RequestText(const std::string& prompt, const std::string& text, gui::Gadget owner);
+// The colour requester, started at color. A chosen colour replaces it, with
+// alpha 255; false when cancelled, and color stays.
+bool RequestEngineColor(nq_color& color);
 
 // What the options dialog asks of its page function, codes 0 to 4 in this
 // order: the tab's title (page none), build the page, react to the current

@@ -65,6 +65,8 @@ int HandleEvent();
 // an image sets a texture layer, a mesh file the preview mesh; anything else
 // is refused with a status text that says why.
 int HandleDrop();
+// Sets the status bar's text.
+void SetStatus(const std::string& text);
 // Opens a material file as the Open command does once a file is chosen:
 // title, current file, material and status text.
 void OpenMaterialFile(const std::string& file);

@@ -47,10 +47,6 @@ Kind KindOf(const std::string& file) {
     return Kind::Other;
 }
 
-void SetStatus(const std::string& text) {
-    gui::SetStatusText(mainWindow, text);
-}
-
 // The texture layer whose summary line lies under the drop point of the
 // list; -1 on any other line.
 int TextureLineLayer(int line) {

@@ -6,7 +6,6 @@
 
 #include "Dialogs.h"
 #include "EditorSettings.h"
-#include "EngineBinding.h"
 #include "MainWindow.h"
 #include "MaterialData.h"
 #include "MaterialView.h"
@@ -26,10 +25,6 @@ constexpr const char* kAboutLine =
 constexpr std::array<int, 8> kToolbarTags = {
     CmdNewMaterial, CmdOpenMaterial, CmdSaveMaterial, 0, CmdOptions, 0, CmdIndex, CmdAbout,
 };
-
-void SetStatus(const std::string& text) {
-    gui::SetStatusText(mainWindow, text);
-}
 
 void PostCommand(int id, int data) {
     gui::PostEvent(gui::Event{id, 0, data, 0, 0, {}});
@@ -188,13 +183,6 @@ void AskTexture(int layer) {
         PathText::RelativeTo(PathText::ForwardSlashes(file), folder);
 }
 
-// The chosen colour always has alpha 255; a cancel keeps the colour.
-void AskColor(nq_color& color) {
-    if (!gui::RequestColor(nqGetRed(color), nqGetGreen(color), nqGetBlue(color)))
-        return;
-    color = nqGetColor(255, gui::RequestedRed(), gui::RequestedGreen(), gui::RequestedBlue());
-}
-
 // An empty answer (or a closed dialog) keeps the value.
 void AskNumber(const char* prompt, float& value) {
     std::string answer = RequestText(prompt, FloatText(value), mainWindow);
@@ -223,16 +211,16 @@ void OnSummaryLine(int line) {
         AskTexture(1);
         break;
     case LineAmbient:
-        AskColor(MaterialData::ambient);
+        RequestEngineColor(MaterialData::ambient);
         break;
     case LineDiffuse:
-        AskColor(MaterialData::diffuse);
+        RequestEngineColor(MaterialData::diffuse);
         break;
     case LineEmissive:
-        AskColor(MaterialData::emissive);
+        RequestEngineColor(MaterialData::emissive);
         break;
     case LineSpecular:
-        AskColor(MaterialData::specular);
+        RequestEngineColor(MaterialData::specular);
         break;
     case LineShininess:
         AskNumber("Shininess:", MaterialData::shininess);
@@ -248,6 +236,10 @@ void OnSummaryLine(int line) {
 }
 
 } // namespace
+
+void SetStatus(const std::string& text) {
+    gui::SetStatusText(mainWindow, text);
+}
 
 void OpenMaterialFile(const std::string& file) {
     SetStatus(MaterialView::OpenMaterial(file) ? "Material loaded" : "Material could not be loaded");

@@ -113,10 +113,8 @@ void AskFolder(const FolderRow& row, const FolderRow* relativeTo) {
 }
 
 void AskColor(ColorRow& row) {
-    if (!gui::RequestColor(nqGetRed(row.color), nqGetGreen(row.color), nqGetBlue(row.color)))
-        return;
-    row.color = nqGetColor(255, gui::RequestedRed(), gui::RequestedGreen(), gui::RequestedBlue());
-    ShowSwatch(row);
+    if (RequestEngineColor(row.color))
+        ShowSwatch(row);
 }
 
 void ShowSelectedPage(const OptionsDialog& d) {

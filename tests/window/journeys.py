@@ -14,15 +14,15 @@ NQ_FAILURE_DIR (where a failing journey leaves its screenshot).
 import math
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 import traceback
-import zlib
 
 sys.dont_write_bytecode = True  # keep the source folder clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+import pngfile  # noqa: E402
 from harness import (APP_TITLE, BACKGROUND, Editor, Image, Rect, geometry, near, run,
                      wait_until)
 
@@ -576,12 +576,7 @@ def drop_mesh_on_preview(ed):
 
 def solid_png(rgb, size=32):
     """The bytes of a PNG image of one colour."""
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-    row = b"\0" + bytes(rgb) * size
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(row * size)) + chunk(b"IEND", b""))
+    return pngfile.png_bytes([[tuple(rgb)] * size] * size)
 
 
 def centre_colour_is(ed, preview, channel):
