@@ -9,7 +9,7 @@ The strip is 128 x 16 pixels, 8-bit RGBA, eight 16 x 16 icons side by side:
 
 Each icon is drawn from a character map below: one character per pixel, "."
 transparent, every other character a colour of that icon's palette. The file
-is written by pngfile.py beside this script and padded with a text chunk to
+is written by imagefile.py beside this script and padded with a text chunk to
 exactly 2,556 bytes, the size the program registers it with.
 
     python3 scripts/draw-toolbar.py [output.png] [--preview enlarged.png]
@@ -20,7 +20,7 @@ import sys
 
 sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pngfile import png_bytes  # noqa: E402
+from imagefile import png_bytes  # noqa: E402
 
 ICON = 16
 COUNT = 8

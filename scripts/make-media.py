@@ -6,8 +6,8 @@ rebuilt at any time:  python3 scripts/make-media.py [media-folder]
 
 Meshes are written in the engine's own axis convention: +Y up, +Z away from the
 viewer, and triangles wound clockwise when seen from their front side.
-Textures use Python's standard library only (PNG through pngfile.py beside this
-script), except the JPEG, which goes through ImageMagick's `convert` (from a PNG
+Textures use Python's standard library only (PNG and BMP through imagefile.py
+beside this script), except the JPEG, which goes through ImageMagick's `convert` (from a PNG
 written here).
 """
 
@@ -22,7 +22,7 @@ import tempfile
 
 sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pngfile import write_png  # noqa: E402
+from imagefile import write_bmp, write_png  # noqa: E402
 
 # ---------------------------------------------------------------------------
 # Small vector helpers
@@ -502,21 +502,6 @@ def sky(size=256):
 
 # ---------------------------------------------------------------------------
 # Image writers
-
-
-def write_bmp(rows, path):
-    h, w = len(rows), len(rows[0])
-    stride = (w * 3 + 3) & ~3
-    pixels = bytearray()
-    for row in reversed(rows):
-        line = bytearray()
-        for r, g, b, _ in row:
-            line += bytes((b, g, r))
-        pixels += line + b"\0" * (stride - len(line))
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + pixels)
 
 
 def write_tga(rows, path, alpha=False):

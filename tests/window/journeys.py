@@ -22,7 +22,7 @@ import traceback
 
 sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
-import pngfile  # noqa: E402
+import imagefile  # noqa: E402
 from harness import (APP_TITLE, BACKGROUND, Editor, Image, Rect, geometry, near, run,
                      wait_until)
 
@@ -576,7 +576,7 @@ def drop_mesh_on_preview(ed):
 
 def solid_png(rgb, size=32):
     """The bytes of a PNG image of one colour."""
-    return pngfile.png_bytes([[tuple(rgb)] * size] * size)
+    return imagefile.png_bytes([[tuple(rgb)] * size] * size)
 
 
 def centre_colour_is(ed, preview, channel):
@@ -651,13 +651,7 @@ def mesh_follows_the_disk(ed):
 
 def write_bmp(path, rgb, side=16):
     """A 24-bit BMP of one colour."""
-    import struct
-    row = bytes((rgb[2], rgb[1], rgb[0])) * side  # 48 bytes: no padding needed
-    pixels = row * side
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, side, side, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + pixels)
+    imagefile.write_bmp([[tuple(rgb)] * side] * side, path)
 
 
 def centre(image):

@@ -1,14 +1,16 @@
-"""PNG files from rows of pixels, with the standard library only (zlib + struct).
+"""PNG and BMP files from rows of pixels, with the standard library only.
 
 Shared by the scripts that draw the sample media and the toolbar strip, and by
 the window journeys that write images of their own:
 
-    import pngfile
-    data = pngfile.png_bytes(rows, alpha=True)
-    pngfile.write_png(rows, "out.png")
+    import imagefile
+    data = imagefile.png_bytes(rows, alpha=True)
+    imagefile.write_png(rows, "out.png")
+    imagefile.write_bmp(rows, "out.bmp")
 
 rows is a list of rows, top first; each pixel a tuple of 8-bit red, green, blue
-and, with alpha, alpha (a fourth value is dropped without alpha).
+and, for a PNG with alpha, alpha (a fourth value is dropped where no alpha is
+written).
 """
 
 import struct
@@ -46,3 +48,19 @@ def png_bytes(rows, alpha=False, text=None):
 def write_png(rows, path, alpha=False):
     with open(path, "wb") as f:
         f.write(png_bytes(rows, alpha))
+
+
+def write_bmp(rows, path):
+    """A 24-bit BMP, bottom row first, each row padded to four bytes."""
+    h, w = len(rows), len(rows[0])
+    stride = (w * 3 + 3) & ~3
+    pixels = bytearray()
+    for row in reversed(rows):
+        line = bytearray()
+        for px in row:
+            line += bytes((px[2], px[1], px[0]))
+        pixels += line + b"\0" * (stride - len(line))
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + pixels)
