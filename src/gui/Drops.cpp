@@ -2,7 +2,6 @@
 // the one queue, with the gadget it was dropped on as source.
 #include "Registry.h"
 
-#include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QListWidget>
