@@ -2,6 +2,9 @@
 // gadgets, driven as a user drives them.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -113,6 +116,52 @@ TEST_F(Gadgets, ToolbarComesFromTheEmbeddedStrip) {
     // A strip that cannot be read gives an empty toolbar, not a crash.
     Gadget none = CreateToolbar("incbin::missing.png", 0, 0, 0, 0, window, 0);
     EXPECT_EQ(ToolbarItemCount(none), 0);
+}
+
+TEST_F(Gadgets, EveryWidgetGadgetIsMadeOnlyInAParentThatHoldsChildren) {
+    RegisterIncbin("toolbar.png", kToolbarPng, kToolbarPngSize);
+    struct Maker {
+        GadgetKind kind;
+        std::function<Gadget(Gadget parent)> create;
+    };
+    const std::vector<Maker> makers = {
+        {GadgetKind::Label, [](Gadget p) { return CreateLabel("Name:", 4, 6, 90, 20, p); }},
+        {GadgetKind::TextField, [](Gadget p) { return CreateTextField(4, 6, 90, 20, p); }},
+        {GadgetKind::Button, [](Gadget p) { return CreateButton("Ok", 4, 6, 90, 20, p, ButtonOk); }},
+        {GadgetKind::Button,
+         [](Gadget p) { return CreateButton("Fog", 4, 6, 90, 20, p, ButtonCheckBox); }},
+        {GadgetKind::ComboBox, [](Gadget p) { return CreateComboBox(4, 6, 90, 20, p); }},
+        {GadgetKind::ListBox, [](Gadget p) { return CreateListBox(4, 6, 90, 20, p); }},
+        {GadgetKind::Tabber, [](Gadget p) { return CreateTabber(4, 6, 90, 20, p); }},
+        {GadgetKind::Panel, [](Gadget p) { return CreatePanel(4, 6, 90, 20, p, PanelSunken); }},
+        {GadgetKind::Toolbar,
+         [](Gadget p) { return CreateToolbar("incbin::toolbar.png", 4, 6, 90, 20, p, 0); }},
+    };
+    Gadget window = CreateWindow("parents", 0, 0, 300, 200, Desktop(), 1 | 32);
+    Gadget label = CreateLabel("holds nothing", 0, 0, 100, 20, window);
+    Gadget freed = CreateWindow("freed", 0, 0, 100, 100, Desktop(), 1 | 32);
+    FreeGadget(freed);
+    for (std::size_t i = 0; i < makers.size(); ++i) {
+        SCOPED_TRACE(i);
+        for (Gadget parent : {Gadget{0}, label, freed})
+            EXPECT_EQ(makers[i].create(parent), 0) << "parent " << parent;
+        EXPECT_TRUE(GadgetChildren(label).empty());
+
+        Gadget made = makers[i].create(window);
+        ASSERT_NE(made, 0);
+        EXPECT_EQ(KindOf(made), makers[i].kind);
+        EXPECT_EQ(GadgetParent(made), window);
+        EXPECT_EQ(GadgetChildren(window).back(), made);
+        EXPECT_EQ(GadgetX(made), 4);
+        EXPECT_EQ(GadgetY(made), 6);
+        EXPECT_EQ(GadgetWidth(made), 90);
+        EXPECT_EQ(GadgetHeight(made), 20);
+        // Its layout reference is its creation shape: a resize moves it by the rule.
+        SetGadgetLayout(made, 0, 1, 1, 0);
+        SetGadgetShape(window, 0, 0, 400, 200);
+        EXPECT_EQ(GadgetX(made), 104);
+        SetGadgetShape(window, 0, 0, 300, 200);
+    }
 }
 
 TEST_F(Gadgets, ListBoxReportsTheUsersChoiceButNotTheProgramsOwn) {
