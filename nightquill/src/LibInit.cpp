@@ -5,11 +5,13 @@
 #include "Ops.h"
 #include "Xml.h"
 
-// Makes the windowless device if there is none yet, so starting twice is
-// harmless, and starts the loader process, which gets ready on its own.
+// Starts the loader process, which gets ready on its own. The windowless
+// device is made by the first operation that needs one: at start-up the
+// display opens before anything draws, so that device would only be made to
+// be dropped again. Starting twice is harmless.
 int nq::nqLibInit(void) {
     nq::loader::Warm();
-    return nq::Device() ? 1 : 0;
+    return 1;
 }
 
 // Drops every object (materials, XML readers, writers whose documents were

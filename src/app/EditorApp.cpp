@@ -53,9 +53,13 @@ void ExitProcess(int status) {
 void Init() {
     gui::SetAppTitle(MainWindow::kAppTitle);
     nqLibInit();
+    platform::MarkStartupStage("nqLibInit");
     EditorSettings::Load();
+    platform::MarkStartupStage("settings");
     MainWindow::Create();
+    platform::MarkStartupStage("window");
     MaterialView::Init();
+    platform::MarkStartupStage("preview");
     if (!EditorSettings::loadNotice.empty())
         gui::SetStatusText(MainWindow::mainWindow, EditorSettings::loadNotice);
 
@@ -64,6 +68,7 @@ void Init() {
     int x = gui::ClientWidth(desktop) / 2 - 320;
     int y = gui::ClientHeight(desktop) / 2 - 240;
     gui::SetGadgetShape(MainWindow::mainWindow, x, y, 640, 480);
+    platform::MarkStartupStage("placed");
 }
 
 int Update() {
@@ -72,6 +77,12 @@ int Update() {
         Quit();
     MainWindow::HandleEvent();
     MaterialView::Update();
+    // The first frames, for the start-up timing (nothing unless asked for).
+    static int framesMarked = 0;
+    if (framesMarked < 3) {
+        ++framesMarked;
+        platform::MarkStartupStage("frame");
+    }
     return 0;
 }
 

@@ -10,10 +10,13 @@
 int main() {
     // The executable's folder is the current directory before anything else
     // runs: the engine library and the default working folder are found from it.
+    platform::MarkStartupStage("main");
     platform::EnterExecutableDir();
     if (!gui::Init()) return 1;
+    platform::MarkStartupStage("toolkit");
 
     EngineBinding::Bind();
+    platform::MarkStartupStage("binding");
     gui::RegisterIncbin("toolbar.png", kToolbarPng, kToolbarPngSize);
 
     EditorApp::Init();

@@ -1,6 +1,10 @@
 // Process and file-system helpers over std::filesystem and /proc/self/exe.
 #include "Platform.h"
 
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -86,6 +90,24 @@ std::string Replace(const std::string& text, const std::string& what, const std:
     }
     result.append(text, from, std::string::npos);
     return result;
+}
+
+void MarkStartupStage(const char* stage) {
+    static const char* const setting = std::getenv("NQ_STARTUP_TIMES");
+    if (setting == nullptr)
+        return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const double nowUs = now.tv_sec * 1e6 + now.tv_nsec / 1e3;
+    static const double originUs = [&] {
+        const double launched = std::strtod(setting, nullptr);
+        // A launch time from the last minute; anything else counts from here.
+        return launched <= nowUs && nowUs - launched < 60e6 ? launched : nowUs;
+    }();
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    std::fprintf(stderr, "startup %s %.1f cpu %.1f\n", stage, (nowUs - originUs) / 1e3,
+                 cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6);
 }
 
 } // namespace platform

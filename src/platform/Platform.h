@@ -28,4 +28,11 @@ std::string ExtractExt(const std::string& path);
 // An empty what leaves the text unchanged.
 std::string Replace(const std::string& text, const std::string& what, const std::string& with);
 
+// Start-up timing for finding where start-up time goes: with NQ_STARTUP_TIMES
+// set, writes "startup <stage> <ms> cpu <ms>" to the standard error stream:
+// the time so far, and the processor time the process has used. The time
+// counts from the value of NQ_STARTUP_TIMES when it holds the launcher's
+// CLOCK_MONOTONIC in microseconds, else from the first mark. Unset: nothing.
+void MarkStartupStage(const char* stage);
+
 } // namespace platform
