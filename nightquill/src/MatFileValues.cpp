@@ -21,6 +21,18 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
+// The number the whole text (spaces around it aside) spells; nothing for
+// anything else.
+template <typename T> std::optional<T> ParseWhole(std::string_view text) {
+    text = Trim(text);
+    T value{};
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end)
+        return std::nullopt;
+    return value;
+}
+
 int HexValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -40,25 +52,11 @@ std::string FloatText(float value) {
 }
 
 std::optional<float> ParseFloat(std::string_view text) {
-    text = Trim(text);
-    if (text.empty())
-        return std::nullopt;
-    float value = 0.0f;
-    auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
-        return std::nullopt;
-    return value;
+    return ParseWhole<float>(text);
 }
 
 std::optional<int> ParseInt(std::string_view text) {
-    text = Trim(text);
-    if (text.empty())
-        return std::nullopt;
-    int value = 0;
-    auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
-        return std::nullopt;
-    return value;
+    return ParseWhole<int>(text);
 }
 
 std::string FloatBits(float value) {

@@ -17,6 +17,17 @@ void Placed(irr::scene::ISceneNode* node) {
         nq::AimCamera(static_cast<irr::scene::ICameraSceneNode*>(node));
 }
 
+// Puts the node where `where` says, given the node and (x, y, z); 0 when the
+// handle names no node or a number is not finite.
+template <typename Where> int Place(nq_handle node, float x, float y, float z, Where where) {
+    auto* n = nq::FindNode(node);
+    if (!n || !Finite(x, y, z))
+        return 0;
+    n->setPosition(where(n, irr::core::vector3df(x, y, z)));
+    Placed(n);
+    return 1;
+}
+
 } // namespace
 
 nq_handle nq::nqNodeEmpty(nq_handle parent) {
@@ -31,26 +42,17 @@ int nq::nqNodeFree(nq_handle node) {
 }
 
 int nq::nqNodePosition(nq_handle node, float x, float y, float z) {
-    auto* n = nq::FindNode(node);
-    if (!n || !Finite(x, y, z))
-        return 0;
-    n->setPosition(irr::core::vector3df(x, y, z));
-    Placed(n);
-    return 1;
+    return Place(node, x, y, z, [](irr::scene::ISceneNode*, irr::core::vector3df to) { return to; });
 }
 
 // Moves by (x, y, z) along the node's own rotated axes.
 int nq::nqNodeMove(nq_handle node, float x, float y, float z) {
-    auto* n = nq::FindNode(node);
-    if (!n || !Finite(x, y, z))
-        return 0;
-    irr::core::matrix4 rotation;
-    rotation.setRotationDegrees(n->getRotation());
-    irr::core::vector3df step(x, y, z);
-    rotation.rotateVect(step);
-    n->setPosition(n->getPosition() + step);
-    Placed(n);
-    return 1;
+    return Place(node, x, y, z, [](irr::scene::ISceneNode* n, irr::core::vector3df step) {
+        irr::core::matrix4 rotation;
+        rotation.setRotationDegrees(n->getRotation());
+        rotation.rotateVect(step);
+        return n->getPosition() + step;
+    });
 }
 
 int nq::nqNodeRotate(nq_handle node, float pitch, float yaw, float roll) {

@@ -4,6 +4,8 @@
 
 #include <irrlicht.h>
 
+#include "Animators.h"
+
 namespace nq {
 namespace {
 
@@ -70,21 +72,12 @@ class SphereMapper : public irr::scene::ISceneNodeAnimator {
     }
 };
 
-SphereMapper* MapperOf(irr::scene::ISceneNode* node) {
-    for (irr::scene::ISceneNodeAnimator* a : node->getAnimators())
-        if (auto* mapper = dynamic_cast<SphereMapper*>(a))
-            return mapper;
-    return nullptr;
-}
-
 } // namespace
 
 void UseSphereMap(irr::scene::ISceneNode* node, bool on) {
-    SphereMapper* mapper = MapperOf(node);
+    SphereMapper* mapper = AnimatorOf<SphereMapper>(node);
     if (on && !mapper) {
-        mapper = new SphereMapper();
-        node->addAnimator(mapper);
-        mapper->drop(); // the node holds it
+        AddAnimator<SphereMapper>(node);
     } else if (!on && mapper) {
         node->removeAnimator(mapper);
     }

@@ -5,6 +5,8 @@
 
 #include <irrlicht.h>
 
+#include "Animators.h"
+
 namespace nq {
 namespace {
 
@@ -109,13 +111,6 @@ class VertexGlow : public irr::scene::ISceneNodeAnimator {
     std::vector<std::vector<irr::video::SColor>> kept_;
 };
 
-VertexGlow* GlowOf(irr::scene::ISceneNode* node) {
-    for (irr::scene::ISceneNodeAnimator* a : node->getAnimators())
-        if (auto* glow = dynamic_cast<VertexGlow*>(a))
-            return glow;
-    return nullptr;
-}
-
 } // namespace
 
 void NoteBackground(const irr::video::SColor& colour) {
@@ -123,13 +118,11 @@ void NoteBackground(const irr::video::SColor& colour) {
 }
 
 void UseVertexGlow(irr::scene::ISceneNode* node, const irr::video::SColorf* colour) {
-    VertexGlow* glow = GlowOf(node);
+    VertexGlow* glow = AnimatorOf<VertexGlow>(node);
     if (colour && glow) {
         glow->SetColour(*colour);
     } else if (colour) {
-        glow = new VertexGlow(*colour);
-        node->addAnimator(glow);
-        glow->drop(); // the node holds it
+        AddAnimator<VertexGlow>(node, *colour);
     } else if (glow) {
         glow->Restore(node);
         node->removeAnimator(glow);
