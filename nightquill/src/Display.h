@@ -45,6 +45,11 @@ bool PointerPosition(int& x, int& y);
 bool MovePointer(int x, int y);
 // Drops the device and the windows, and closes the X connections.
 void Close();
+// Gives the process's X error handler back to the one that was there before
+// the first display opened, unless another has been put in front of the
+// engine's since. Until then the engine's handler passes on every error that
+// is not on its connections or its windows.
+void RestoreErrorHandler();
 
 } // namespace nq::display
 

@@ -26,37 +26,68 @@
 #include <utility>
 
 #include <GL/glx.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
+
+#include "Context.h"
+#include "XResources.h"
 
 namespace nq::display {
 namespace {
 
+// A software frame's image, in a shared memory segment while the server
+// takes one, else with pixel data of its own.
+struct Frame {
+    x11::SharedSegment shm; // declared first: goes after the image
+    x11::Image image;
+
+    Frame() = default;
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+    ~Frame() { Reset(); }
+    void Reset() {
+        if (image && shm.Address())
+            image->data = nullptr; // the segment is not XDestroyImage's to free
+        image.reset();
+        shm.Reset();
+    }
+    bool Shared() const { return image && shm.AttachedByServer(); }
+};
+
+} // namespace
+
+// The open display. The members go in the reverse of their order here: the
+// device first (it draws into the windows over Irrlicht's connection), then
+// that connection, the frame, the graphics context, the windows and the colour
+// map, and the engine's own connection last.
 struct State {
-    Display* x = nullptr; // the engine's own connection
-    Window host = 0;      // the window the display was opened in
-    Window child = 0;     // the window the user sees
-    Colormap colormap = 0;
-    Visual* visual = nullptr; // the child's visual
-    int depth = 0;
-    GC gc = nullptr;
-    Window offscreen = 0;         // software: Irrlicht's own window, never mapped
-    XImage* frame = nullptr;      // software: the frame copied to the child
-    XShmSegmentInfo shm{};        // software: the frame's shared memory, shmid -1 for none
+    x11::Connection x; // the engine's own connection
+    Window host = 0;   // the window the display was opened in (the host's)
+    x11::ColormapRef colormap;
+    x11::WindowRef child;         // the window the user sees
+    Window offscreen = 0;         // software: Irrlicht's own window inside the child, never mapped
+    x11::GcRef gc;                // software: copies frames to the child
+    Frame frame;                  // software: the frame copied to the child
     bool shmUsable = false;       // software: the server takes shared memory from us
+    Visual* visual = nullptr;     // the child's visual
+    int depth = 0;
     unsigned long background = 0; // the child's background pixel
     bool backgroundSet = false;
-    Display* glDisplay = nullptr; // OpenGL: Irrlicht's connection
-    irr::IrrlichtDevice* device = nullptr;
+    x11::Connection glDisplay; // OpenGL: Irrlicht's connection, which Irrlicht leaves open
+    IrrRef<irr::IrrlichtDevice> device;
     int width = 0;
     int height = 0;
     bool lost = false; // the child window has been destroyed (with its host)
 };
 
-State s;
+void Destroy(State* state) {
+    delete state;
+}
+
+namespace {
+
+// The open display; nullptr while none is open (or being opened).
+State* Current() {
+    return Engine().display.get();
+}
 
 // Counts openings, exposures and size changes; never reset, so that no
 // display opened later (with objects at the same addresses) looks unchanged.
@@ -65,20 +96,53 @@ unsigned long changes = 0;
 // Set by the X error handler; compared around requests that may fail.
 unsigned long xErrors = 0;
 
-// A bad window must never end the process (Xlib's default handler exits),
-// whichever connection the error comes from: ours or Irrlicht's.
-int CountXError(Display*, XErrorEvent* error) {
+// The X error handler is process-wide. The engine's is put in front of the
+// one before it while the engine has a display, and handles only the errors
+// the engine causes; the rest go on to the one before.
+XErrorHandler previousHandler = nullptr;
+bool handlerInstalled = false;
+// The display being opened: every error until Open returns is the engine's,
+// including those on the connection Irrlicht makes meanwhile.
+State* opening = nullptr;
+// Set while a display is taken down: every error meanwhile is the engine's
+// (a window already gone with its host, say).
+bool closing = false;
+
+bool IsOurs(const State* s, Display* display, const XErrorEvent* error) {
+    if (!s)
+        return false;
+    if (display == s->x.get() || display == s->glDisplay.get())
+        return true;
+    // Irrlicht's own connection of a software display is not known by
+    // address; its requests name the engine's windows.
+    const XID id = error->resourceid;
+    return id != 0 && (id == s->child.Get() || id == s->offscreen);
+}
+
+// A bad window must never end the process (Xlib's default handler exits)
+// when it is the engine's: ours or Irrlicht's connection, our windows.
+int CountXError(Display* display, XErrorEvent* error) {
+    if (closing) {
+        ++xErrors;
+        return 0;
+    }
+    State* s = opening;
+    if (!s) {
+        EngineContext* context = EngineIfStarted();
+        s = context ? context->display.get() : nullptr;
+        if (!IsOurs(s, display, error))
+            return previousHandler ? previousHandler(display, error) : 0;
+    }
     ++xErrors;
-    if (s.child && error->resourceid == s.child)
-        s.lost = true;
+    if (s->child && error->resourceid == s->child.Get())
+        s->lost = true;
     return 0;
 }
 
 void InstallXErrorHandler() {
-    static bool installed = false;
-    if (!installed) {
-        XSetErrorHandler(CountXError);
-        installed = true;
+    if (!handlerInstalled) {
+        previousHandler = XSetErrorHandler(CountXError);
+        handlerInstalled = true;
     }
 }
 
@@ -109,11 +173,11 @@ irr::SIrrlichtCreationParameters CreationParameters(irr::video::E_DRIVER_TYPE dr
 }
 
 // The visual of the frame buffer configuration Irrlicht will choose for
-// these parameters (its first round of glXChooseFBConfig); nullptr when
-// there is none, or no GLX 1.3.
-XVisualInfo* ChooseGlVisual(const irr::SIrrlichtCreationParameters& p) {
+// these parameters (its first round of glXChooseFBConfig); empty when there
+// is none, or no GLX 1.3.
+x11::XMemory<XVisualInfo> ChooseGlVisual(Display* x, const irr::SIrrlichtCreationParameters& p) {
     int errorBase = 0, eventBase = 0, major = 0, minor = 0;
-    if (!glXQueryExtension(s.x, &errorBase, &eventBase) || !glXQueryVersion(s.x, &major, &minor) ||
+    if (!glXQueryExtension(x, &errorBase, &eventBase) || !glXQueryVersion(x, &major, &minor) ||
         major != 1 || minor < 3)
         return nullptr;
     // clang-format off
@@ -132,123 +196,100 @@ XVisualInfo* ChooseGlVisual(const irr::SIrrlichtCreationParameters& p) {
         None};
     // clang-format on
     int count = 0;
-    GLXFBConfig* configs = glXChooseFBConfig(s.x, DefaultScreen(s.x), attributes, &count);
-    if (!configs)
+    const x11::XMemory<GLXFBConfig> configs(
+        glXChooseFBConfig(x, DefaultScreen(x), attributes, &count));
+    if (!configs || count <= 0)
         return nullptr;
-    XVisualInfo* visual = count > 0 ? glXGetVisualFromFBConfig(s.x, configs[0]) : nullptr;
-    XFree(configs);
-    return visual;
+    return x11::XMemory<XVisualInfo>(glXGetVisualFromFBConfig(x, configs.get()[0]));
 }
 
-// Makes the child window with the visual; false on an X error.
-bool CreateChild(Window host, Visual* visual, int depth) {
+// Takes down the child window and what hangs on it, keeping the connection
+// (for another renderer to try).
+void DestroyChild(State& s) {
+    s.frame.Reset();
+    s.gc.Reset();
+    s.child.Reset(); // and the offscreen window inside it
+    s.offscreen = 0;
+    s.colormap.Reset();
+}
+
+// Makes the child window with the visual; false, with nothing left made, on
+// an X error.
+bool CreateChild(State& s, Visual* visual, int depth) {
+    Display* x = s.x.get();
     const unsigned long before = xErrors;
-    const Window root = RootWindow(s.x, DefaultScreen(s.x));
-    s.colormap = XCreateColormap(s.x, root, visual, AllocNone);
+    const Window root = RootWindow(x, DefaultScreen(x));
+    s.colormap = x11::ColormapRef(x, XCreateColormap(x, root, visual, AllocNone));
     XSetWindowAttributes a{};
-    a.colormap = s.colormap;
+    a.colormap = s.colormap.Get();
     a.border_pixel = 0;
     a.background_pixmap = None; // no clearing by the server before a frame
-    s.child = XCreateWindow(s.x, host, 0, 0, s.width, s.height, 0, depth, InputOutput, visual,
-                            CWColormap | CWBorderPixel | CWBackPixmap, &a);
+    s.child = x11::WindowRef(x, XCreateWindow(x, s.host, 0, 0, s.width, s.height, 0, depth,
+                                              InputOutput, visual,
+                                              CWColormap | CWBorderPixel | CWBackPixmap, &a));
     s.visual = visual;
     s.depth = depth;
     // Structure and exposure events only: the host keeps receiving the
     // pointer and keys. The host's structure events tell its new sizes.
-    XSelectInput(s.x, s.child, StructureNotifyMask | ExposureMask);
-    XSelectInput(s.x, host, StructureNotifyMask);
-    return NoErrorsSince(s.x, before) && s.child;
+    XSelectInput(x, s.child.Get(), StructureNotifyMask | ExposureMask);
+    XSelectInput(x, s.host, StructureNotifyMask);
+    if (NoErrorsSince(x, before) && s.child)
+        return true;
+    DestroyChild(s);
+    return false;
 }
 
-void DropSharedFrame() {
-    if (s.shm.shmid < 0)
-        return;
-    XShmDetach(s.x, &s.shm);
-    XSync(s.x, False); // the server has let go before the segment goes
-    shmdt(s.shm.shmaddr);
-    s.shm = XShmSegmentInfo{};
-    s.shm.shmid = -1;
+// Takes a display down, its device first (see State).
+void TakeDown(Owned<State> display) {
+    closing = true;
+    display.reset();
+    closing = false;
 }
 
-void DestroyFrame() {
-    if (!s.frame)
-        return;
-    if (s.shm.shmid >= 0) {
-        s.frame->data = nullptr; // the segment is not XDestroyImage's to free
-        XDestroyImage(s.frame);
-        DropSharedFrame();
-    } else {
-        XDestroyImage(s.frame); // frees the pixel data too
-    }
-    s.frame = nullptr;
+// Drops the device, then the connection Irrlicht left open.
+void DropDevice(State& s) {
+    s.device.Reset();
+    s.glDisplay.reset();
 }
 
-void DestroyChild() {
-    DestroyFrame();
-    if (s.gc)
-        XFreeGC(s.x, std::exchange(s.gc, nullptr));
-    if (s.host)
-        XSelectInput(s.x, s.host, NoEventMask);
-    if (s.child)
-        XDestroyWindow(s.x, std::exchange(s.child, 0)); // and the offscreen one
-    s.offscreen = 0;
-    if (s.colormap)
-        XFreeColormap(s.x, std::exchange(s.colormap, 0));
-    XSync(s.x, False);
-}
-
-void DropDevice() {
-    if (s.device)
-        std::exchange(s.device, nullptr)->drop();
-    // Irrlicht leaves the connection of an external window open.
-    if (s.glDisplay)
-        XCloseDisplay(std::exchange(s.glDisplay, nullptr));
-}
-
-bool OpenGl(Window host) {
+bool OpenGl(State& s) {
     const auto params = CreationParameters(irr::video::EDT_OPENGL, 0, s.width, s.height);
-    XVisualInfo* info = ChooseGlVisual(params);
-    if (!info)
+    const auto info = ChooseGlVisual(s.x.get(), params);
+    if (!info || !CreateChild(s, info->visual, info->depth))
         return false;
-    const bool made = CreateChild(host, info->visual, info->depth);
-    XFree(info);
-    if (!made) {
-        DestroyChild();
-        return false;
-    }
     auto p = params;
-    p.WindowId = reinterpret_cast<void*>(s.child);
+    p.WindowId = reinterpret_cast<void*>(s.child.Get());
     const unsigned long before = xErrors;
-    s.device = irr::createDeviceEx(p);
+    s.device = IrrRef<irr::IrrlichtDevice>::Adopt(irr::createDeviceEx(p));
     auto* driver = s.device ? s.device->getVideoDriver() : nullptr;
     if (driver && driver->getDriverType() == irr::video::EDT_OPENGL)
-        s.glDisplay = static_cast<Display*>(driver->getExposedVideoData().OpenGLLinux.X11Display);
-    if (!driver || !s.glDisplay || !NoErrorsSince(s.glDisplay, before)) {
-        DropDevice();
-        DestroyChild();
+        s.glDisplay.reset(
+            static_cast<Display*>(driver->getExposedVideoData().OpenGLLinux.X11Display));
+    if (!driver || !s.glDisplay || !NoErrorsSince(s.glDisplay.get(), before)) {
+        DropDevice(s);
+        DestroyChild(s);
         return false;
     }
     return true;
 }
 
-bool OpenSoftware(Window host) {
-    const int screen = DefaultScreen(s.x);
-    if (!CreateChild(host, DefaultVisual(s.x, screen), DefaultDepth(s.x, screen))) {
-        DestroyChild();
+bool OpenSoftware(State& s) {
+    Display* x = s.x.get();
+    const int screen = DefaultScreen(x);
+    if (!CreateChild(s, DefaultVisual(x, screen), DefaultDepth(x, screen)))
         return false;
-    }
     const unsigned long before = xErrors;
-    s.offscreen = XCreateSimpleWindow(s.x, s.child, 0, 0, 1, 1, 0, 0, 0);
-    s.gc = XCreateGC(s.x, s.child, 0, nullptr);
-    if (!NoErrorsSince(s.x, before)) {
-        DestroyChild();
+    s.offscreen = XCreateSimpleWindow(x, s.child.Get(), 0, 0, 1, 1, 0, 0, 0);
+    s.gc = x11::GcRef(x, XCreateGC(x, s.child.Get(), 0, nullptr));
+    if (!NoErrorsSince(x, before)) {
+        DestroyChild(s);
         return false;
     }
-    s.device = irr::createDeviceEx(
-        CreationParameters(irr::video::EDT_BURNINGSVIDEO, s.offscreen, s.width, s.height));
+    s.device = IrrRef<irr::IrrlichtDevice>::Adopt(irr::createDeviceEx(
+        CreationParameters(irr::video::EDT_BURNINGSVIDEO, s.offscreen, s.width, s.height)));
     if (!s.device || !s.device->getVideoDriver()) {
-        DropDevice();
-        DestroyChild();
+        DropDevice(s);
+        DestroyChild(s);
         return false;
     }
     s.device->getVideoDriver()->OnResize(irr::core::dimension2d<irr::u32>(s.width, s.height));
@@ -256,76 +297,57 @@ bool OpenSoftware(Window host) {
     // segments (not across a network); the first frame's attach tells.
     int major = 0, minor = 0;
     Bool pixmaps = False;
-    s.shmUsable = XShmQueryVersion(s.x, &major, &minor, &pixmaps);
+    s.shmUsable = XShmQueryVersion(x, &major, &minor, &pixmaps);
     return true;
 }
 
-// A frame image in a shared memory segment, sized like the child; nullptr
-// when the segment cannot be made or the server cannot attach it.
-XImage* SharedFrameImage() {
-    XImage* image = XShmCreateImage(s.x, s.visual, s.depth, ZPixmap, nullptr, &s.shm, s.width,
-                                    s.height);
-    if (!image)
-        return nullptr;
-    s.shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * image->height,
-                         IPC_CREAT | 0600);
-    if (s.shm.shmid < 0) {
-        XDestroyImage(image);
-        return nullptr;
-    }
-    s.shm.shmaddr = image->data = static_cast<char*>(shmat(s.shm.shmid, nullptr, 0));
-    // Marked for removal at once: it goes when the last of us and the
-    // server lets go, even if this process dies.
-    shmctl(s.shm.shmid, IPC_RMID, nullptr);
-    if (s.shm.shmaddr == reinterpret_cast<char*>(-1)) {
-        image->data = nullptr;
-        XDestroyImage(image);
-        s.shm = XShmSegmentInfo{};
-        s.shm.shmid = -1;
-        return nullptr;
-    }
-    s.shm.readOnly = True;
+// Makes the frame image in a shared memory segment, sized like the child;
+// false when the segment cannot be made or the server cannot attach it.
+bool MakeSharedFrame(State& s) {
+    Display* x = s.x.get();
+    Frame& f = s.frame;
+    f.image.reset(XShmCreateImage(x, s.visual, s.depth, ZPixmap, nullptr, f.shm.Info(), s.width,
+                                  s.height));
+    if (!f.image)
+        return false;
     const unsigned long before = xErrors;
-    XShmAttach(s.x, &s.shm);
-    if (!NoErrorsSince(s.x, before)) { // a server on another machine
-        shmdt(s.shm.shmaddr);
-        image->data = nullptr;
-        XDestroyImage(image);
-        s.shm = XShmSegmentInfo{};
-        s.shm.shmid = -1;
-        return nullptr;
+    if (!f.shm.Create(static_cast<std::size_t>(f.image->bytes_per_line) * f.image->height) ||
+        !f.shm.Attach(x, [&] { return NoErrorsSince(x, before); })) { // a server elsewhere
+        f.Reset();
+        return false;
     }
-    return image;
+    f.image->data = f.shm.Address();
+    return true;
 }
 
-XImage* PlainFrameImage() {
-    XImage* image =
-        XCreateImage(s.x, s.visual, s.depth, ZPixmap, 0, nullptr, s.width, s.height, 32, 0);
-    if (!image)
-        return nullptr;
+bool MakePlainFrame(State& s) {
+    Frame& f = s.frame;
+    f.image.reset(
+        XCreateImage(s.x.get(), s.visual, s.depth, ZPixmap, 0, nullptr, s.width, s.height, 32, 0));
+    if (!f.image)
+        return false;
     // calloc, since XDestroyImage frees the data with free().
-    image->data = static_cast<char*>(std::calloc(image->bytes_per_line, image->height));
-    if (!image->data) {
-        XDestroyImage(image);
-        return nullptr;
+    f.image->data = static_cast<char*>(std::calloc(f.image->bytes_per_line, f.image->height));
+    if (!f.image->data) {
+        f.Reset();
+        return false;
     }
-    return image;
+    return true;
 }
 
 // The image a software frame is copied into, sized like the child: in shared
-// memory while the server takes it, else a plain one.
-XImage* FrameImage() {
-    if (s.frame && s.frame->width == s.width && s.frame->height == s.height)
-        return s.frame;
-    DestroyFrame();
-    XImage* image = nullptr;
-    if (s.shmUsable) {
-        image = SharedFrameImage();
-        s.shmUsable = image != nullptr;
-    }
-    if (!image)
-        image = PlainFrameImage();
-    return s.frame = image;
+// memory while the server takes it, else a plain one. nullptr when neither
+// can be made.
+XImage* FrameImage(State& s) {
+    XImage* image = s.frame.image.get();
+    if (image && image->width == s.width && image->height == s.height)
+        return image;
+    s.frame.Reset();
+    if (s.shmUsable)
+        s.shmUsable = MakeSharedFrame(s);
+    if (!s.frame.image)
+        MakePlainFrame(s);
+    return s.frame.image.get();
 }
 
 // One 8-bit colour component placed in the bits of an X visual's mask.
@@ -371,21 +393,22 @@ void CopyPixels(irr::video::IImage* from, XImage* to) {
 // reading it; waiting here (one round trip, which also returns on an error
 // such as a window gone meanwhile) means a frame is on the screen when
 // nqSceneEnd returns.
-void PresentSoftware() {
-    irr::video::IImage* shot = s.device->getVideoDriver()->createScreenShot();
+void PresentSoftware(State& s) {
+    const auto shot =
+        IrrRef<irr::video::IImage>::Adopt(s.device->getVideoDriver()->createScreenShot());
     if (!shot)
         return;
-    if (XImage* image = FrameImage()) {
-        CopyPixels(shot, image);
-        if (s.shm.shmid >= 0) {
-            XShmPutImage(s.x, s.child, s.gc, image, 0, 0, 0, 0, image->width, image->height,
-                         False);
-        } else {
-            XPutImage(s.x, s.child, s.gc, image, 0, 0, 0, 0, image->width, image->height);
-        }
-        XSync(s.x, False);
-    }
-    shot->drop();
+    XImage* image = FrameImage(s);
+    if (!image)
+        return;
+    CopyPixels(shot.Get(), image);
+    Display* x = s.x.get();
+    if (s.frame.Shared())
+        XShmPutImage(x, s.child.Get(), s.gc.Get(), image, 0, 0, 0, 0, image->width, image->height,
+                     False);
+    else
+        XPutImage(x, s.child.Get(), s.gc.Get(), image, 0, 0, 0, 0, image->width, image->height);
+    XSync(x, False);
 }
 
 // Some GL implementations (Mesa's software rasterisers, as under Xvfb) look
@@ -401,59 +424,70 @@ void RefreshGlDrawableSize() {
     XSync(display, False);
 }
 
+// The open display that may be drawn into: not while none is open, nor once
+// its window has been destroyed.
+State* Drawable() {
+    State* s = Current();
+    return s && s->device && !s->lost ? s : nullptr;
+}
+
 } // namespace
 
 irr::IrrlichtDevice* Open(int width, int height, Renderer renderer, unsigned long hostWindow) {
-    if (s.device || hostWindow == 0)
+    if (Current() || hostWindow == 0)
         return nullptr;
     InstallXErrorHandler();
-    s = State{};
-    s.shm.shmid = -1;
     ++changes;
-    s.x = XOpenDisplay(nullptr);
+    Owned<State> made(new State());
+    State& s = *made;
+    s.x.reset(XOpenDisplay(nullptr));
     if (!s.x)
         return nullptr;
-    const Window host = hostWindow;
-    s.host = host;
+    opening = &s;
+    s.host = hostWindow;
     XWindowAttributes attributes{};
     const unsigned long before = xErrors;
-    const bool hostExists =
-        XGetWindowAttributes(s.x, host, &attributes) && NoErrorsSince(s.x, before);
+    const bool hostExists = XGetWindowAttributes(s.x.get(), s.host, &attributes) &&
+                            NoErrorsSince(s.x.get(), before);
     s.width = std::max(1, width > 0 ? width : attributes.width);
     s.height = std::max(1, height > 0 ? height : attributes.height);
     const bool open =
-        hostExists && ((renderer != Renderer::Software && OpenGl(host)) || OpenSoftware(host));
+        hostExists && ((renderer != Renderer::Software && OpenGl(s)) || OpenSoftware(s));
+    if (open) {
+        XMapWindow(s.x.get(), s.child.Get());
+        XSync(s.x.get(), False);
+    }
+    opening = nullptr;
     if (!open) {
-        XCloseDisplay(s.x);
-        s = State{};
+        TakeDown(std::move(made));
         return nullptr;
     }
-    XMapWindow(s.x, s.child);
-    XSync(s.x, False);
-    return s.device;
+    Engine().display = std::move(made);
+    return s.device.Get();
 }
 
 irr::IrrlichtDevice* Device() {
-    return s.device;
+    State* s = Current();
+    return s ? s->device.Get() : nullptr;
 }
 
 bool CanDraw() {
-    return s.device && !s.lost;
+    return Drawable() != nullptr;
 }
 
 namespace {
 
 // The new size for the child and the drawing surface; the caller has checked
 // that the display can draw.
-void TakeSize(int width, int height) {
+void TakeSize(State& s, int width, int height) {
     if (width == s.width && height == s.height)
         return;
     s.width = width;
     s.height = height;
     ++changes;
-    XResizeWindow(s.x, s.child, width, height);
+    XResizeWindow(s.x.get(), s.child.Get(), width, height);
     if (s.glDisplay) {
-        XSync(s.x, False); // the GL implementation asks the server for the size
+        XSync(s.x.get(), False); // the GL implementation asks the server for the size
         RefreshGlDrawableSize();
     }
     auto* driver = s.device->getVideoDriver();
@@ -464,25 +498,28 @@ void TakeSize(int width, int height) {
 } // namespace
 
 void Poll() {
-    if (!s.device)
+    State* s = Current();
+    if (!s || !s->device)
         return;
     // What is queued, then what the server has sent since: reading stops
     // when nothing more has arrived, without waiting for anything.
+    Display* x = s->x.get();
+    const Window child = s->child.Get();
     int hostWidth = 0, hostHeight = 0;
-    while (!s.lost && XEventsQueued(s.x, QueuedAfterFlush) > 0) {
+    while (!s->lost && XEventsQueued(x, QueuedAfterFlush) > 0) {
         XEvent event;
-        XNextEvent(s.x, &event);
+        XNextEvent(x, &event);
         switch (event.type) {
         case DestroyNotify:
-            if (event.xdestroywindow.window == s.child || event.xdestroywindow.window == s.host)
-                s.lost = true;
+            if (event.xdestroywindow.window == child || event.xdestroywindow.window == s->host)
+                s->lost = true;
             break;
         case Expose:
-            if (event.xexpose.window == s.child)
+            if (event.xexpose.window == child)
                 ++changes;
             break;
         case ConfigureNotify:
-            if (event.xconfigure.window == s.host) {
+            if (event.xconfigure.window == s->host) {
                 hostWidth = event.xconfigure.width;
                 hostHeight = event.xconfigure.height;
             }
@@ -492,8 +529,8 @@ void Poll() {
         }
     }
     // Only the host's last size counts.
-    if (!s.lost && hostWidth > 0 && hostHeight > 0)
-        TakeSize(hostWidth, hostHeight);
+    if (!s->lost && hostWidth > 0 && hostHeight > 0)
+        TakeSize(*s, hostWidth, hostHeight);
 }
 
 unsigned long Changes() {
@@ -501,41 +538,44 @@ unsigned long Changes() {
 }
 
 void SetBackground(unsigned red, unsigned green, unsigned blue) {
-    if (!CanDraw() || !s.visual)
+    State* s = Drawable();
+    if (!s || !s->visual)
         return;
-    const unsigned long pixel = PlaceComponent(red, s.visual->red_mask) |
-                                PlaceComponent(green, s.visual->green_mask) |
-                                PlaceComponent(blue, s.visual->blue_mask);
-    if (s.backgroundSet && pixel == s.background)
+    const unsigned long pixel = PlaceComponent(red, s->visual->red_mask) |
+                                PlaceComponent(green, s->visual->green_mask) |
+                                PlaceComponent(blue, s->visual->blue_mask);
+    if (s->backgroundSet && pixel == s->background)
         return;
     // What the server shows of the child before a frame reaches an exposed
     // or newly grown part: the preview's background, never what was there.
-    s.background = pixel;
-    s.backgroundSet = true;
-    XSetWindowBackground(s.x, s.child, pixel);
+    s->background = pixel;
+    s->backgroundSet = true;
+    XSetWindowBackground(s->x.get(), s->child.Get(), pixel);
 }
 
 bool Resize(int width, int height) {
-    if (!CanDraw() || width < 1 || height < 1)
+    State* s = Drawable();
+    if (!s || width < 1 || height < 1)
         return false;
-    TakeSize(width, height);
+    TakeSize(*s, width, height);
     return true;
 }
 
 void Present() {
-    if (!CanDraw())
-        return;
-    if (!s.glDisplay)
-        PresentSoftware();
+    State* s = Drawable();
+    if (s && !s->glDisplay)
+        PresentSoftware(*s);
 }
 
 bool PointerPosition(int& x, int& y) {
-    if (!CanDraw())
+    State* s = Drawable();
+    if (!s)
         return false;
     Window root = 0, child = 0;
     int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
     unsigned int buttons = 0;
-    if (!XQueryPointer(s.x, s.child, &root, &child, &rootX, &rootY, &windowX, &windowY, &buttons))
+    if (!XQueryPointer(s->x.get(), s->child.Get(), &root, &child, &rootX, &rootY, &windowX,
+                       &windowY, &buttons))
         return false;
     x = windowX;
     y = windowY;
@@ -544,20 +584,27 @@ bool PointerPosition(int& x, int& y) {
 
 // No waiting: a later query on the same connection sees the pointer moved.
 bool MovePointer(int x, int y) {
-    if (!CanDraw())
+    State* s = Drawable();
+    if (!s)
         return false;
-    XWarpPointer(s.x, None, s.child, 0, 0, 0, 0, x, y);
-    XFlush(s.x);
+    XWarpPointer(s->x.get(), None, s->child.Get(), 0, 0, 0, 0, x, y);
+    XFlush(s->x.get());
     return true;
 }
 
 void Close() {
-    if (!s.x)
+    TakeDown(std::move(Engine().display));
+}
+
+void RestoreErrorHandler() {
+    if (!handlerInstalled)
         return;
-    DropDevice();
-    DestroyChild();
-    XCloseDisplay(s.x);
-    s = State{};
+    handlerInstalled = false;
+    // Only while it is still ours: a handler put in front of ours since stays.
+    const XErrorHandler current = XSetErrorHandler(previousHandler);
+    if (current != CountXError)
+        XSetErrorHandler(current);
+    previousHandler = nullptr;
 }
 
 } // namespace nq::display

@@ -1,45 +1,82 @@
-// The device the engine works with: the open display's, or else a windowless
-// one with Irrlicht's null driver, made on first use.
+// The engine context, and the device the engine works with: the open
+// display's, or else a windowless one with Irrlicht's null driver, made on
+// first use.
 #include "Engine.h"
 
 #include <algorithm>
-#include <vector>
+#include <utility>
 
+#include "Context.h"
 #include "Display.h"
 #include "Loader.h"
-#include "Nodes.h"
 #include "Texture.h"
+#include "Xml.h"
 
 namespace nq {
 namespace {
 
-irr::IrrlichtDevice* windowless = nullptr;
-std::vector<void (*)()> dropHooks;
+// Deliberately never destroyed at exit: a process that ends without
+// nqLibFinish must not drop devices after the GL and X libraries have ended.
+EngineContext* current = nullptr;
 
 void RunDropHooks() {
     // A hook may register another; copy first.
-    const auto hooks = dropHooks;
+    const auto hooks = Engine().dropHooks;
     for (auto* hook : hooks)
         hook();
 }
 
-void DropWindowless() {
-    if (windowless)
-        std::exchange(windowless, nullptr)->drop();
+} // namespace
+
+EngineContext::EngineContext() = default;
+EngineContext::~EngineContext() = default;
+
+void EngineContext::Finish() {
+    RunDropHooks();
+    DropAllXml();
+    FreeAllMaterials();
+    ForgetTextures();
+    loader::Stop();
+    nodes.Clear();
+    meshes.Clear();
+    display::Close();
+    windowless.Reset();
+    display::RestoreErrorHandler();
+    dropHooks.clear();
 }
 
-} // namespace
+EngineContext& Engine() {
+    if (!current)
+        current = new EngineContext();
+    return *current;
+}
+
+EngineContext* EngineIfStarted() {
+    return current;
+}
+
+void StartEngine() {
+    Engine();
+}
+
+void FinishEngine() {
+    if (!current)
+        return;
+    current->Finish();
+    delete std::exchange(current, nullptr);
+}
 
 irr::IrrlichtDevice* Device() {
     if (auto* device = display::Device())
         return device;
+    auto& windowless = Engine().windowless;
     if (!windowless) {
         irr::SIrrlichtCreationParameters params;
         params.DriverType = irr::video::EDT_NULL;
         params.LoggingLevel = irr::ELL_NONE;
-        windowless = irr::createDeviceEx(params);
+        windowless = IrrRef<irr::IrrlichtDevice>::Adopt(irr::createDeviceEx(params));
     }
-    return windowless;
+    return windowless.Get();
 }
 
 irr::video::IVideoDriver* Driver() {
@@ -67,28 +104,20 @@ irr::video::E_DRIVER_TYPE DisplayDriverType() {
 }
 
 void AtDeviceDrop(void (*release)()) {
-    if (release && std::find(dropHooks.begin(), dropHooks.end(), release) == dropHooks.end())
-        dropHooks.push_back(release);
+    auto& hooks = Engine().dropHooks;
+    if (release && std::find(hooks.begin(), hooks.end(), release) == hooks.end())
+        hooks.push_back(release);
 }
 
 // Called once a display has opened: what was made with the windowless
 // device goes with it. Meshes are plain vertex data and stay.
 void DisplayOpened() {
-    if (!windowless)
+    auto& context = Engine();
+    if (!context.windowless)
         return;
     RunDropHooks();
-    ClearNodes();
-    DropWindowless();
-}
-
-void ShutdownScene() {
-    RunDropHooks();
-    ForgetTextures();
-    loader::Stop();
-    ClearNodes();
-    ClearMeshes();
-    display::Close();
-    DropWindowless();
+    context.nodes.Clear();
+    context.windowless.Reset();
 }
 
 } // namespace nq

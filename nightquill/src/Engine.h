@@ -1,5 +1,6 @@
-// The engine's shared state: the Irrlicht device that draws into the host's
-// window, and the scene nodes by handle. Internal to the engine library.
+// The device the engine draws and reads files with, and the scene nodes by
+// handle. The tables behind them live in the engine context (Context.h).
+// Internal to the engine library.
 #pragma once
 
 #include <irrlicht.h>
@@ -8,9 +9,10 @@
 
 namespace nq {
 
-// The device of the open display; before a display is opened, a device with
-// Irrlicht's null driver, so that files (textures, meshes) can be read
-// without a window. Never null after nqLibInit.
+// The device of the open display; while none is open, a device with
+// Irrlicht's null driver, made on first use, so that files (textures, meshes)
+// can be read without a window. Null only when Irrlicht cannot make even that
+// device; Driver, Scene and FileSystem are then null too.
 irr::IrrlichtDevice* Device();
 irr::video::IVideoDriver* Driver();
 irr::scene::ISceneManager* Scene();
@@ -33,8 +35,5 @@ irr::scene::IMeshSceneNode* FindMeshNode(nq_handle node);
 // opening display replaces the windowless device and in nqLibFinish. Objects
 // of the old device must not be used afterwards. Registering twice is harmless.
 void AtDeviceDrop(void (*release)());
-
-// Called by nqLibFinish: drops every object and device.
-void ShutdownScene();
 
 } // namespace nq

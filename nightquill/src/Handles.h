@@ -25,6 +25,12 @@ public:
         auto it = items_.find(h);
         return it == items_.end() ? nullptr : &it->second;
     }
+    // For a table of owning pointers: the object itself, nullptr when the
+    // handle names none.
+    auto* Get(nq_handle h) {
+        T* owner = Find(h);
+        return owner ? owner->get() : nullptr;
+    }
     bool Remove(nq_handle h) { return items_.erase(h) > 0; }
     void Clear() { items_.clear(); }
     std::size_t Size() const { return items_.size(); }

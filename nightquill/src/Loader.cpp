@@ -21,6 +21,8 @@
 #include <map>
 #include <utility>
 
+#include "Context.h"
+
 extern char** environ;
 
 namespace nq::loader {
@@ -81,10 +83,7 @@ struct Process {
     int endStatus = 0; // how the last loader ended, from waitpid
 };
 
-Process& Current() {
-    static Process process;
-    return process;
-}
+Process& Current();
 
 void SetDefaultSignals(posix_spawnattr_t& attr) {
     sigset_t none, all;
@@ -334,9 +333,36 @@ struct Failure {
 
 using FailureKey = std::pair<wire::Kind, std::string>;
 
+} // namespace
+
+// The engine context's part of the loader: the one loader process, and the
+// files that failed.
+struct State {
+    Process process;
+    std::map<FailureKey, Failure> failures;
+    ~State() {
+        if (process.socket >= 0)
+            close(process.socket);
+        Reap(process, Clock::duration::zero());
+    }
+};
+
+void Destroy(State* state) {
+    delete state;
+}
+
+Owned<State> NewState() {
+    return Owned<State>(new State());
+}
+
+namespace {
+
+Process& Current() {
+    return Engine().loader->process;
+}
+
 std::map<FailureKey, Failure>& Failures() {
-    static std::map<FailureKey, Failure> failures;
-    return failures;
+    return Engine().loader->failures;
 }
 
 void Remember(const FailureKey& key, const FileIdentity& identity, bool timedOut) {

@@ -1,5 +1,6 @@
 #include "Material.h"
 
+#include "Context.h"
 #include "Ops.h"
 #include "Handles.h"
 #include "Texture.h"
@@ -8,8 +9,7 @@ namespace nq {
 namespace {
 
 HandleTable<Material>& Materials() {
-    static HandleTable<Material> table;
-    return table;
+    return Engine().materials;
 }
 
 bool IsLayer(int layer) {
@@ -32,8 +32,7 @@ template <typename T, typename F> T Read(nq_handle material, T fallback, F&& f) 
 }
 
 HandleTable<std::string>& NamedTextures() {
-    static HandleTable<std::string> table;
-    return table;
+    return Engine().namedTextures;
 }
 
 } // namespace

@@ -220,13 +220,15 @@ void UseVertexLayout(irr::scene::ISceneNode* node, E_VERTEX_TYPE layout) {
     if (!mesh || MeshHasLayout(mesh, layout))
         return;
     irr::scene::IMeshManipulator* manipulator = Scene()->getMeshManipulator();
-    irr::scene::IMesh* copy = layout == EVT_TANGENTS   ? WithTangents(mesh)
-                              : layout == EVT_2TCOORDS ? manipulator->createMeshWith2TCoords(mesh)
-                                                       : manipulator->createMeshWith1TCoords(mesh);
+    const IrrRef<irr::scene::IMesh> copy =
+        layout == EVT_TANGENTS
+            ? WithTangents(mesh)
+            : IrrRef<irr::scene::IMesh>::Adopt(layout == EVT_2TCOORDS
+                                                   ? manipulator->createMeshWith2TCoords(mesh)
+                                                   : manipulator->createMeshWith1TCoords(mesh));
     if (!copy)
         return;
-    static_cast<irr::scene::IMeshSceneNode*>(node)->setMesh(copy);
-    copy->drop();
+    static_cast<irr::scene::IMeshSceneNode*>(node)->setMesh(copy.Get()); // takes its own reference
 }
 
 SColor Brighter(SColor c, float factor) {

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "Engine.h"
+#include "IrrRef.h"
 #include "ShaderPrologue.h"
 
 namespace nq {
@@ -250,15 +251,16 @@ IGPUProgrammingServices* Gpu() {
     return gpu && driver->queryFeature(EVDF_ARB_GLSL) ? gpu : nullptr;
 }
 
+// Takes over the caller's reference to `constants` (new); the driver keeps a
+// reference of its own.
 int Compile(IGPUProgrammingServices* gpu, const std::string& definitions, const char* vertex,
             const char* pixel, IShaderConstantSetCallBack* constants, E_MATERIAL_TYPE base) {
+    const auto held = IrrRef<IShaderConstantSetCallBack>::Adopt(constants);
     const std::string vertexSource = definitions + kVertexPrologue + vertex;
     const std::string pixelSource = definitions + pixel;
-    const int type = gpu->addHighLevelShaderMaterial(vertexSource.c_str(), "main", EVST_VS_1_1,
-                                                     pixelSource.c_str(), "main", EPST_PS_1_1,
-                                                     constants, base);
-    constants->drop(); // the driver holds it
-    return type;
+    return gpu->addHighLevelShaderMaterial(vertexSource.c_str(), "main", EVST_VS_1_1,
+                                           pixelSource.c_str(), "main", EPST_PS_1_1, held.Get(),
+                                           base);
 }
 
 float Layer1Scale(LitKind kind) {

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "IrrRef.h"
+
 namespace nq {
 
 struct MeshBufferData {
@@ -24,13 +26,13 @@ bool ReadMeshFile(const char* path, MeshData& mesh);
 
 // A new Irrlicht mesh of the data in plain vertices, framed for the preview:
 // the bounding sphere of its triangles centred on the origin with the sample
-// sphere's radius (1.5). nullptr when it holds nothing. Buffers of more than
+// sphere's radius (1.5). Empty when it holds nothing. Buffers of more than
 // 65535 vertices use 32-bit indices.
-irr::scene::SMesh* BuildMesh(const MeshData& mesh);
+IrrRef<irr::scene::IMesh> BuildMesh(const MeshData& mesh);
 
 // A copy of the mesh in tangent vertices, with the same indices (16 or 32
 // bits as the buffer had them) and smoothed tangents worked out, so that the
-// normal and parallax map materials can be put on it. nullptr for none.
-irr::scene::SMesh* WithTangents(irr::scene::IMesh* mesh);
+// normal and parallax map materials can be put on it. Empty for none.
+IrrRef<irr::scene::IMesh> WithTangents(irr::scene::IMesh* mesh);
 
 } // namespace nq

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Context.h"
 #include "Engine.h"
 #include "Ops.h"
 #include "Handles.h"
@@ -13,8 +14,7 @@ namespace nq {
 namespace {
 
 HandleTable<MeshData>& Meshes() {
-    static HandleTable<MeshData> meshes;
-    return meshes;
+    return Engine().meshes;
 }
 
 MeshData* FindMesh(nq_handle mesh) {
@@ -140,39 +140,36 @@ irr::scene::IMeshBuffer* TangentBuffer(irr::scene::IMeshBuffer* from) {
 
 } // namespace
 
-irr::scene::SMesh* BuildMesh(const MeshData& data) {
+IrrRef<irr::scene::IMesh> BuildMesh(const MeshData& data) {
     if (!Scene() || data.empty())
-        return nullptr;
+        return {};
     const Placement placement = Framing(data);
     auto* mesh = new irr::scene::SMesh();
+    auto held = IrrRef<irr::scene::IMesh>::Adopt(mesh);
     for (const MeshBufferData& part : data) {
-        irr::scene::IMeshBuffer* buffer = BuildBuffer(part, placement);
+        const auto buffer = IrrRef<irr::scene::IMeshBuffer>::Adopt(BuildBuffer(part, placement));
         buffer->recalculateBoundingBox();
-        mesh->addMeshBuffer(buffer);
-        buffer->drop();
+        mesh->addMeshBuffer(buffer.Get()); // the mesh takes a reference of its own
     }
     mesh->recalculateBoundingBox();
-    return mesh;
+    return held;
 }
 
-irr::scene::SMesh* WithTangents(irr::scene::IMesh* from) {
+IrrRef<irr::scene::IMesh> WithTangents(irr::scene::IMesh* from) {
     auto* scene = Scene();
     if (!scene || !from)
-        return nullptr;
+        return {};
     auto* mesh = new irr::scene::SMesh();
+    auto held = IrrRef<irr::scene::IMesh>::Adopt(mesh);
     for (irr::u32 b = 0; b < from->getMeshBufferCount(); ++b) {
-        irr::scene::IMeshBuffer* buffer = TangentBuffer(from->getMeshBuffer(b));
-        scene->getMeshManipulator()->recalculateTangents(buffer, false, true, false);
+        const auto buffer =
+            IrrRef<irr::scene::IMeshBuffer>::Adopt(TangentBuffer(from->getMeshBuffer(b)));
+        scene->getMeshManipulator()->recalculateTangents(buffer.Get(), false, true, false);
         buffer->recalculateBoundingBox();
-        mesh->addMeshBuffer(buffer);
-        buffer->drop();
+        mesh->addMeshBuffer(buffer.Get()); // the mesh takes a reference of its own
     }
     mesh->recalculateBoundingBox();
-    return mesh;
-}
-
-void ClearMeshes() {
-    Meshes().Clear();
+    return held;
 }
 
 } // namespace nq
@@ -212,7 +209,7 @@ nq_handle nq::nqMeshNode(nq_handle mesh, nq_handle parent, int /*a*/, int /*b*/)
     auto* parentNode = nq::ParentNode(parent);
     if (!m || !parentNode)
         return 0;
-    auto built = nq::IrrRef<irr::scene::SMesh>::Adopt(nq::BuildMesh(*m));
+    const auto built = nq::BuildMesh(*m);
     if (!built)
         return 0;
     return nq::AddNode(nq::Scene()->addMeshSceneNode(built.Get(), parentNode));

@@ -1,6 +1,7 @@
 // The scene nodes by handle.
 #include <vector>
 
+#include "Context.h"
 #include "Engine.h"
 #include "Handles.h"
 #include "Nodes.h"
@@ -9,8 +10,7 @@ namespace nq {
 namespace {
 
 HandleTable<NodeEntry>& Nodes() {
-    static HandleTable<NodeEntry> nodes;
-    return nodes;
+    return Engine().nodes;
 }
 
 bool IsWithin(irr::scene::ISceneNode* node, irr::scene::ISceneNode* ancestor) {
@@ -67,10 +67,6 @@ bool FreeNode(nq_handle node) {
     for (nq_handle h : gone)
         Nodes().Remove(h);
     return true;
-}
-
-void ClearNodes() {
-    Nodes().Clear();
 }
 
 void AimCamera(irr::scene::ICameraSceneNode* camera) {

@@ -27,13 +27,8 @@ irr::scene::ISceneNode* ParentNode(nq_handle parent);
 // Removes the node from its scene, and the handles of it and of every node
 // below it. False when the handle names no node.
 bool FreeNode(nq_handle node);
-// Forgets every node handle (before the scene they live in goes away).
-void ClearNodes();
 // Points the camera along its own +Z axis, with its own +Y axis up, wherever
 // its position, rotation and parents put it.
 void AimCamera(irr::scene::ICameraSceneNode* camera);
-
-// Forgets every mesh handle.
-void ClearMeshes();
 
 } // namespace nq

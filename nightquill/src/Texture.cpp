@@ -7,9 +7,11 @@
 #include <memory>
 #include <vector>
 
+#include "Context.h"
 #include "Engine.h"
 #include "Ops.h"
 #include "Handles.h"
+#include "IrrRef.h"
 #include "Material.h"
 #include "Loader.h"
 
@@ -47,23 +49,40 @@ struct TextureRecord {
     std::shared_ptr<Entry> entry;
 };
 
-// The textures a node draws with, held (grabbed) so that freeing their handles
-// does not pull them from under the node.
+// The textures a node draws with, held (a reference of our own) so that
+// freeing their handles does not pull them from under the node. Every hold
+// is given back (ReleaseTextures) before its device is dropped.
 struct Hold {
-    ITexture* textures[2] = {nullptr, nullptr};
-    IVideoDriver* driver = nullptr;
-    irr::video::E_DRIVER_TYPE driverType = irr::video::EDT_NULL;
+    IrrRef<ITexture> textures[2];
 };
 
-HandleTable<TextureRecord>& Textures() {
-    static HandleTable<TextureRecord> table;
-    return table;
+} // namespace
+
+// The engine context's part of the textures.
+struct TextureStore {
+    HandleTable<TextureRecord> textures;
+    // The latest version of each file that was loaded, by path.
+    std::map<std::string, std::shared_ptr<Entry>> cache;
+    // By node and material slot.
+    std::map<std::pair<nq_handle, int>, Hold> holds;
+};
+
+void Destroy(TextureStore* store) {
+    delete store;
 }
 
-// The latest version of each file that was loaded, by path.
+Owned<TextureStore> NewTextureStore() {
+    return Owned<TextureStore>(new TextureStore());
+}
+
+namespace {
+
+HandleTable<TextureRecord>& Textures() {
+    return Engine().textures->textures;
+}
+
 std::map<std::string, std::shared_ptr<Entry>>& Cache() {
-    static std::map<std::string, std::shared_ptr<Entry>> cache;
-    return cache;
+    return Engine().textures->cache;
 }
 
 unsigned long long NextUse() {
@@ -71,10 +90,8 @@ unsigned long long NextUse() {
     return ++tick;
 }
 
-// By node and material slot.
 std::map<std::pair<nq_handle, int>, Hold>& Holds() {
-    static std::map<std::pair<nq_handle, int>, Hold> holds;
-    return holds;
+    return Engine().textures->holds;
 }
 
 bool IsCurrent(IVideoDriver* driver, irr::video::E_DRIVER_TYPE type) {
@@ -100,14 +117,13 @@ bool MakeTexture(Entry& entry, const char* pixels) {
     IVideoDriver* driver = Driver();
     if (!driver)
         return false;
-    irr::video::IImage* image = driver->createImageFromData(
+    const auto image = IrrRef<irr::video::IImage>::Adopt(driver->createImageFromData(
         irr::video::ECF_A8R8G8B8, irr::core::dimension2d<irr::u32>(entry.width, entry.height),
-        const_cast<char*>(pixels), true, false);
+        const_cast<char*>(pixels), true, false));
     if (!image)
         return false;
     const std::string name = "nq#" + std::to_string(++serial) + ":" + entry.path;
-    entry.texture = driver->addTexture(name.c_str(), image);
-    image->drop();
+    entry.texture = driver->addTexture(name.c_str(), image.Get());
     if (!entry.texture)
         return false;
     entry.driver = driver;
@@ -204,16 +220,6 @@ std::shared_ptr<Entry> Lookup(const std::string& path) {
     return entry;
 }
 
-void Release(Hold& hold) {
-    if (!IsCurrent(hold.driver, hold.driverType))
-        return; // died with its device
-    for (ITexture*& t : hold.textures) {
-        if (t)
-            t->drop();
-        t = nullptr;
-    }
-}
-
 } // namespace
 
 nq_handle LoadTexture(const std::string& name) {
@@ -286,14 +292,12 @@ ITexture* PlainTexture(const char* name, irr::video::SColor color) {
         return nullptr;
     if (ITexture* found = driver->findTexture(name))
         return found;
-    irr::video::IImage* image =
-        driver->createImage(irr::video::ECF_A8R8G8B8, irr::core::dimension2d<irr::u32>(1, 1));
+    const auto image = IrrRef<irr::video::IImage>::Adopt(
+        driver->createImage(irr::video::ECF_A8R8G8B8, irr::core::dimension2d<irr::u32>(1, 1)));
     if (!image)
         return nullptr;
     image->setPixel(0, 0, color);
-    ITexture* texture = driver->addTexture(name, image);
-    image->drop();
-    return texture;
+    return driver->addTexture(name, image.Get());
 }
 
 ITexture* WhiteTexture() {
@@ -307,35 +311,20 @@ ITexture* FlatNormalTexture() {
 void HoldTextures(nq_handle node, int slot, ITexture* layer0, ITexture* layer1) {
     AtDeviceDrop(&ReleaseTextures);
     Hold hold;
-    hold.driver = Driver();
-    if (hold.driver)
-        hold.driverType = hold.driver->getDriverType();
-    hold.textures[0] = layer0;
-    hold.textures[1] = layer1;
-    for (ITexture* t : hold.textures)
-        if (t)
-            t->grab();
+    hold.textures[0] = IrrRef<ITexture>::Share(layer0);
+    hold.textures[1] = IrrRef<ITexture>::Share(layer1);
     auto& holds = Holds();
-    const auto key = std::make_pair(node, slot);
-    if (auto it = holds.find(key); it != holds.end())
-        Release(it->second);
-    holds[key] = hold;
+    holds[std::make_pair(node, slot)] = std::move(hold);
     for (auto it = holds.begin(); it != holds.end();) {
-        if (FindNode(it->first.first)) {
+        if (FindNode(it->first.first))
             ++it;
-        } else {
-            Release(it->second);
+        else
             it = holds.erase(it);
-        }
     }
 }
 
 void ReleaseTextures() {
     // Every device is still alive here: each object goes back to its own.
-    for (auto& [key, hold] : Holds())
-        for (ITexture* t : hold.textures)
-            if (t)
-                t->drop();
     Holds().clear();
     // Entries stay with their pixels: the next device gets their textures
     // again without decoding.

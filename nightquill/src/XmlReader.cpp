@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "Context.h"
 #include "Handles.h"
 #include "Ops.h"
 #include "ReadFile.h"
@@ -54,12 +55,14 @@ std::string Text(const xmlChar* text) {
     return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
 }
 
+} // namespace
+
 class XmlReader {
 public:
-    static std::unique_ptr<XmlReader> Open(const char* path) {
+    static Owned<XmlReader> Open(const char* path) {
         xmlInitParser();
         XmlQuiet quiet;
-        auto reader = std::unique_ptr<XmlReader>(new XmlReader);
+        auto reader = Owned<XmlReader>(new XmlReader);
         if (!ReadRegularFile(path, kMaxXmlDocumentSize, reader->bytes_) ||
             !WellFormed(reader->bytes_))
             return nullptr;
@@ -125,15 +128,11 @@ private:
     bool pendingEnd_ = false, done_ = false, hexContent_ = false;
 };
 
-HandleTable<std::unique_ptr<XmlReader>>& Readers() {
-    static HandleTable<std::unique_ptr<XmlReader>> readers;
-    return readers;
-}
+void Destroy(XmlReader* reader) { delete reader; }
 
-XmlReader* FindReader(nq_handle handle) {
-    auto* reader = Readers().Find(handle);
-    return reader ? reader->get() : nullptr;
-}
+namespace {
+
+HandleTable<Owned<XmlReader>>& Readers() { return Engine().xmlReaders; }
 
 } // namespace
 
@@ -153,27 +152,27 @@ nq_handle nq::nqXMLRead(const char* file) {
 
 // Moves to the next node: 1 while a node was read, 0 at the end.
 int nq::nqXMLReadNode(nq_handle reader) {
-    nq::XmlReader* r = nq::FindReader(reader);
+    nq::XmlReader* r = nq::Readers().Get(reader);
     return r && r->Next() ? 1 : 0;
 }
 
 // The current node's type, numbered as in the DOM: 1 element start, 3 text,
 // 8 comment, 14 white space between elements, 15 element end; 0 for none.
 int nq::nqXMLNodeType(nq_handle reader) {
-    nq::XmlReader* r = nq::FindReader(reader);
+    nq::XmlReader* r = nq::Readers().Get(reader);
     return r ? r->Type() : 0;
 }
 
 // The current node's name (elements' names; "#text" for text). Valid until the
 // next call on the reader.
 const char* nq::nqXMLNodeName(nq_handle reader) {
-    nq::XmlReader* r = nq::FindReader(reader);
+    nq::XmlReader* r = nq::Readers().Get(reader);
     return r ? r->Name() : "";
 }
 
 // The current node's text, unescaped; "" for element starts and ends. Valid
 // until the next call on the reader.
 const char* nq::nqXMLNodeData(nq_handle reader) {
-    nq::XmlReader* r = nq::FindReader(reader);
+    nq::XmlReader* r = nq::Readers().Get(reader);
     return r ? r->Data() : "";
 }

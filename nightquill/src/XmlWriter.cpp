@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AtomicReplace.h"
+#include "Context.h"
 #include "Handles.h"
 #include "Ops.h"
 #include "Xml.h"
@@ -143,14 +144,16 @@ bool AreAttributes(std::string_view s) {
     return true;
 }
 
+} // namespace
+
 class XmlWriter {
 public:
     // A writer for the target; null when the target cannot be created or
     // replaced (checked now, and again when the document is put in place).
-    static std::unique_ptr<XmlWriter> Create(const char* path) {
+    static Owned<XmlWriter> Create(const char* path) {
         if (!CanReplaceFile(path))
             return nullptr;
-        auto writer = std::unique_ptr<XmlWriter>(new XmlWriter);
+        auto writer = Owned<XmlWriter>(new XmlWriter);
         writer->target_ = path;
         return writer;
     }
@@ -233,15 +236,11 @@ private:
     bool failed_ = false, rootDone_ = false;
 };
 
-HandleTable<std::unique_ptr<XmlWriter>>& Writers() {
-    static HandleTable<std::unique_ptr<XmlWriter>> writers;
-    return writers;
-}
+void Destroy(XmlWriter* writer) { delete writer; }
 
-XmlWriter* FindWriter(nq_handle handle) {
-    auto* writer = Writers().Find(handle);
-    return writer ? writer->get() : nullptr;
-}
+namespace {
+
+HandleTable<Owned<XmlWriter>>& Writers() { return Engine().xmlWriters; }
 
 std::string_view View(const char* text) { return text ? text : ""; }
 
@@ -253,7 +252,7 @@ void DropAllXml() {
 }
 
 bool CloseXmlWriter(nq_handle handle) {
-    XmlWriter* writer = FindWriter(handle);
+    XmlWriter* writer = Writers().Get(handle);
     if (!writer) return false;
     bool written = writer->Commit();
     Writers().Remove(handle);
@@ -272,7 +271,7 @@ nq_handle nq::nqXMLWrite(const char* file) {
 
 // Writes the XML declaration and a line break; only at the very start.
 int nq::nqXMLWriteHeader(nq_handle writer) {
-    nq::XmlWriter* w = nq::FindWriter(writer);
+    nq::XmlWriter* w = nq::Writers().Get(writer);
     if (w) w->Header();
     return w ? 1 : 0;
 }
@@ -280,27 +279,27 @@ int nq::nqXMLWriteHeader(nq_handle writer) {
 // Writes a start tag; with `empty` nonzero, an empty element (<name/>).
 // `attributes` is "" or name="value" pairs, written as they stand.
 int nq::nqXMLWriteElement(nq_handle writer, const char* name, const char* attributes, int empty) {
-    nq::XmlWriter* w = nq::FindWriter(writer);
+    nq::XmlWriter* w = nq::Writers().Get(writer);
     if (w) w->StartElement(nq::View(name), nq::View(attributes), empty != 0);
     return w ? 1 : 0;
 }
 
 // Writes the end tag of the innermost open element, which must have this name.
 int nq::nqXMLWriteClosingTag(nq_handle writer, const char* name) {
-    nq::XmlWriter* w = nq::FindWriter(writer);
+    nq::XmlWriter* w = nq::Writers().Get(writer);
     if (w) w->EndElement(nq::View(name));
     return w ? 1 : 0;
 }
 
 // Writes text, escaped, inside the open element.
 int nq::nqXMLWriteText(nq_handle writer, const char* text) {
-    nq::XmlWriter* w = nq::FindWriter(writer);
+    nq::XmlWriter* w = nq::Writers().Get(writer);
     if (w) w->Text(nq::View(text));
     return w ? 1 : 0;
 }
 
 int nq::nqXMLWriteLineBreak(nq_handle writer) {
-    nq::XmlWriter* w = nq::FindWriter(writer);
+    nq::XmlWriter* w = nq::Writers().Get(writer);
     if (w) w->LineBreak();
     return w ? 1 : 0;
 }

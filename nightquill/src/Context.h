@@ -1,0 +1,100 @@
+// The engine context: every table the engine keeps between calls, in one
+// object that nqLibInit makes and nqLibFinish ends. Internal to the engine
+// library.
+#pragma once
+
+#include <irrlicht.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Handles.h"
+#include "IrrRef.h"
+#include "Material.h"
+#include "MeshData.h"
+#include "Nodes.h"
+
+namespace nq {
+
+// Owns an object whose type only its own source file defines: that file
+// declares a Destroy overload for it next to the type's name, so holders need
+// not see the type.
+template <typename T> struct Destroyer {
+    void operator()(T* p) const { Destroy(p); }
+};
+template <typename T> using Owned = std::unique_ptr<T, Destroyer<T>>;
+
+class XmlReader;
+class XmlWriter;
+void Destroy(XmlReader* reader);
+void Destroy(XmlWriter* writer);
+struct TextureStore;
+void Destroy(TextureStore* store);
+Owned<TextureStore> NewTextureStore();
+
+namespace loader {
+struct State;
+void Destroy(State* state);
+Owned<State> NewState();
+} // namespace loader
+
+namespace display {
+struct State;
+void Destroy(State* state);
+} // namespace display
+
+class EngineContext {
+  public:
+    EngineContext();
+    EngineContext(const EngineContext&) = delete;
+    EngineContext& operator=(const EngineContext&) = delete;
+    ~EngineContext();
+
+    // Releases everything, in this order:
+    //  1. what was made with a device (textures, shader materials) goes back
+    //     to it through the device-drop hooks, while every device is alive;
+    //  2. XML writers are dropped without writing their files, readers closed;
+    //  3. materials, with the textures they loaded, then every texture handle
+    //     and cached image;
+    //  4. the loader process is ended;
+    //  5. node references, before the scene they live in goes;
+    //  6. meshes (plain data);
+    //  7. the display: its device, then the X connections and windows;
+    //  8. the windowless device;
+    //  9. the process's X error handler is given back.
+    // Each step only uses what later steps release. The members are declared
+    // in the reverse order, so destroying the context without Finish would
+    // take them apart in the same order.
+    void Finish();
+
+    // Devices: the windowless one (Irrlicht's null driver, made on first use
+    // while no display is open) and the open display, or null.
+    IrrRef<irr::IrrlichtDevice> windowless;
+    Owned<display::State> display;
+    Owned<loader::State> loader = loader::NewState();
+    HandleTable<MeshData> meshes;
+    HandleTable<NodeEntry> nodes; // references into a device's scene
+    Owned<TextureStore> textures = NewTextureStore();
+    HandleTable<std::string> namedTextures; // textures that keep a name only
+    HandleTable<Material> materials;
+    HandleTable<Owned<XmlReader>> xmlReaders;
+    HandleTable<Owned<XmlWriter>> xmlWriters;
+    // Run just before a device is dropped; see AtDeviceDrop.
+    std::vector<void (*)()> dropHooks;
+};
+
+// The current engine context; made on first use when nqLibInit has not made
+// one, so that every operation works on a table. Never null.
+EngineContext& Engine();
+
+// The current engine context, nullptr when there is none; makes none.
+EngineContext* EngineIfStarted();
+
+// Makes the context if there is none (nqLibInit).
+void StartEngine();
+// Finishes and ends the current context, if any (nqLibFinish); the next call
+// of Engine or StartEngine makes a new one.
+void FinishEngine();
+
+} // namespace nq
