@@ -44,6 +44,27 @@ struct State;
 void Destroy(State* state);
 } // namespace display
 
+// The frame between nqSceneBegin and nqSceneEnd (SceneFrame.cpp).
+struct FrameInProgress {
+    bool open = false;    // between nqSceneBegin and nqSceneEnd
+    bool drawing = false; // the driver's scene has begun
+    bool skipped = false; // the first render found the picture unchanged
+    int renders = 0;
+    int flags = 0;
+    irr::video::SColor background;
+    irr::scene::ICameraSceneNode* firstCamera = nullptr;
+};
+
+// The pointer as last read or moved (MouseOps.cpp), kept for the moments it
+// is on another screen.
+struct PointerReading {
+    int x = 0;
+    int y = 0;
+    // Whether x and y are still unread since the last query or move.
+    bool freshX = false;
+    bool freshY = false;
+};
+
 class EngineContext {
   public:
     EngineContext();
@@ -82,6 +103,8 @@ class EngineContext {
     HandleTable<Owned<XmlWriter>> xmlWriters;
     // Run just before a device is dropped; see AtDeviceDrop.
     std::vector<void (*)()> dropHooks;
+    FrameInProgress frame;
+    PointerReading pointer;
 };
 
 // The current engine context; made on first use when nqLibInit has not made

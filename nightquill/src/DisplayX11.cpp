@@ -13,9 +13,10 @@
 // the engine copies each finished frame into the child itself, through shared
 // memory (MIT-SHM) where the X server offers it, else with a plain XPutImage.
 //
-// No request waits for the server on the way through a frame: the child's
-// and the host's state (size, exposure, destruction) is followed from the
-// events they send, read without a round trip once per frame (Poll). The
+// No request waits for the server on the way through a frame, but for the
+// software renderer's one round trip after its copy (PresentSoftware): the
+// child's and the host's state (size, exposure, destruction) is followed from
+// the events they send, read without a round trip once per frame (Poll). The
 // child follows the host's size by itself, so the picture is right even when
 // the host's owner missed a resize (a modal dialog dropping its events).
 #include "Display.h"

@@ -9,7 +9,8 @@
 
 namespace nq {
 
-// The next free handle (never 0, never reused within a run).
+// The next free handle: never 0, and never given out twice while the process
+// runs, engine restarts included.
 nq_handle NewHandle();
 
 // The objects of one kind, by handle.

@@ -3,46 +3,42 @@
 // read of each axis: nqMouseX and nqMouseY called together (as a caller
 // reading the pointer does) make one query, and a second read of the same
 // axis asks again.
+#include "Context.h"
 #include "Display.h"
 #include "Ops.h"
 
 namespace {
 
-// The last position read or set, kept for the moments the pointer is on
-// another screen.
-int lastX = 0;
-int lastY = 0;
-// Whether lastX and lastY are still unread since the last query or move.
-bool freshX = false;
-bool freshY = false;
+nq::PointerReading& Pointer() {
+    return nq::Engine().pointer;
+}
 
 void ReadPointer() {
-    nq::display::PointerPosition(lastX, lastY);
-    freshX = freshY = true;
+    nq::PointerReading& p = Pointer();
+    nq::display::PointerPosition(p.x, p.y);
+    p.freshX = p.freshY = true;
 }
 
 } // namespace
 
 int nq::nqMouseX(void) {
-    if (!freshX)
+    if (!Pointer().freshX)
         ReadPointer();
-    freshX = false;
-    return lastX;
+    Pointer().freshX = false;
+    return Pointer().x;
 }
 
 int nq::nqMouseY(void) {
-    if (!freshY)
+    if (!Pointer().freshY)
         ReadPointer();
-    freshY = false;
-    return lastY;
+    Pointer().freshY = false;
+    return Pointer().y;
 }
 
 // The pointer is where it was moved to: reading it back needs no query.
 int nq::nqMousePosition(int x, int y) {
     if (!nq::display::MovePointer(x, y))
         return 0;
-    lastX = x;
-    lastY = y;
-    freshX = freshY = true;
+    Pointer() = nq::PointerReading{x, y, true, true};
     return 1;
 }

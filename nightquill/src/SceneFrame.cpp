@@ -1,4 +1,5 @@
 // Frames: ambient light, clearing, drawing through a camera, presenting.
+#include "Context.h"
 #include "Display.h"
 #include "Engine.h"
 #include "FrameState.h"
@@ -27,17 +28,12 @@ namespace {
 // How thick the fog of fogged materials is, per world unit (exponential).
 constexpr float kFogDensity = 0.15f;
 
-struct Frame {
-    bool open = false;    // between nqSceneBegin and nqSceneEnd
-    bool drawing = false; // the driver's scene has begun
-    bool skipped = false; // the first render found the picture unchanged
-    int renders = 0;
-    int flags = 0;
-    irr::video::SColor background;
-    irr::scene::ICameraSceneNode* firstCamera = nullptr;
-};
+using Frame = nq::FrameInProgress;
 
-Frame current; // the frame between nqSceneBegin and nqSceneEnd
+// The frame between nqSceneBegin and nqSceneEnd.
+Frame& Current() {
+    return nq::Engine().frame;
+}
 
 // Frames go to the windowless device before a display opens, and nowhere
 // once the display's window is gone.
@@ -46,6 +42,7 @@ bool MayDraw() {
 }
 
 bool BeginDrawing() {
+    Frame& current = Current();
     current.drawing = true;
     return nq::Driver()->beginScene((current.flags & 1) != 0, (current.flags & 2) != 0,
                                     current.background);
@@ -67,6 +64,7 @@ int nq::nqSceneBegin(int flags, nq_color background) {
         nq::display::Poll();
     if (!MayDraw())
         return 0;
+    Frame& current = Current();
     if (current.drawing) // a frame begun and never ended
         nq::Driver()->endScene();
     device->getTimer()->tick();
@@ -91,6 +89,7 @@ int nq::nqSceneRender(nq_handle camera) {
     if (!node || node->getType() != irr::scene::ESNT_CAMERA || !MayDraw())
         return 0;
     auto* cam = static_cast<irr::scene::ICameraSceneNode*>(node);
+    Frame& current = Current();
     auto* driver = nq::Driver();
     const irr::core::rect<irr::s32> viewport = driver->getViewPort();
     if (viewport.getWidth() > 0 && viewport.getHeight() > 0)
@@ -122,6 +121,7 @@ int nq::nqSceneRender(nq_handle camera) {
 }
 
 int nq::nqSceneEnd(void) {
+    Frame& current = Current();
     auto* driver = nq::Driver();
     if (!driver || !MayDraw()) {
         current = Frame{};

@@ -23,7 +23,7 @@ namespace nq {
 // (within the loader's time limit). Never throws.
 nq_handle LoadTexture(const std::string& name);
 
-// Releases the handle; 0 when it names no texture. Nodes that draw with the
+// Releases the handle; false when it names no texture. Nodes that draw with the
 // texture keep it alive (see HoldTextures).
 bool FreeTexture(nq_handle texture);
 

@@ -54,6 +54,29 @@ TEST_F(EngineTest, RestartedEngineWorksAsTheFirst) {
     }
 }
 
+// Finishing mid-frame, with a pointer reading not yet taken, carries nothing
+// over to the restarted engine: no pointer position without a display, and
+// no frame half-way through (whose camera is gone).
+TEST_F(EngineTest, NothingOfAFinishedFrameOrPointerCarriesOver) {
+    const nq_color blue = Argb(255, 0, 0, 255);
+    {
+        TestWindow window(200, 150);
+        ASSERT_EQ(nqDisplayOpen(200, 150, 32, 0, window.Id()), 1);
+        const nq_handle camera = nqCameraNode(0);
+        DrawFrame(camera, blue);
+        ASSERT_EQ(nqMousePosition(10, 20), 1);
+        nqSceneBegin(3, blue);
+        nqSceneRender(camera); // the same picture: noted, not drawn
+        ASSERT_EQ(nqLibFinish(), 1);
+    }
+    ASSERT_EQ(nqLibInit(), 1);
+    EXPECT_EQ(nqMouseX(), 0);
+    EXPECT_EQ(nqMouseY(), 0);
+    const nq_handle camera = nqCameraNode(0);
+    EXPECT_EQ(nqSceneRender(camera), 1);
+    DrawFrame(camera, blue);
+}
+
 // What reaches the handler the host program installed.
 struct HostErrors {
     int count = 0;
