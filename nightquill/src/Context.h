@@ -81,21 +81,23 @@ class EngineContext {
     //  4. the loader process is ended;
     //  5. node references, before the scene they live in goes;
     //  6. meshes (plain data);
-    //  7. the display: its device, then the X connections and windows;
+    //  7. the display: its device, then Irrlicht's X connection, the
+    //     engine's windows and its own connection (see display::State);
     //  8. the windowless device;
     //  9. the process's X error handler is given back.
+    // The frame in progress and the pointer reading are plain data and go
+    // with the context.
     // Each step only uses what later steps release. The members are declared
-    // in the reverse order, so destroying the context without Finish would
-    // take them apart in the same order.
+    // in the reverse order, so that destroying them goes the same way.
     void Finish();
 
     // Devices: the windowless one (Irrlicht's null driver, made on first use
     // while no display is open) and the open display, or null.
     IrrRef<irr::IrrlichtDevice> windowless;
     Owned<display::State> display;
-    Owned<loader::State> loader = loader::NewState();
     HandleTable<MeshData> meshes;
     HandleTable<NodeEntry> nodes; // references into a device's scene
+    Owned<loader::State> loader = loader::NewState();
     Owned<TextureStore> textures = NewTextureStore();
     HandleTable<std::string> namedTextures; // textures that keep a name only
     HandleTable<Material> materials;
