@@ -1,10 +1,12 @@
 // Helpers for tests that run programs: a child process with its output
-// captured, and temporary folders that remove themselves.
+// captured; files and temporary folders come from the shared test support.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "TestFiles.h"
 
 namespace testing_support {
 
@@ -17,22 +19,8 @@ struct RunResult {
 RunResult RunProgram(const std::vector<std::string>& argv,
                      const std::filesystem::path& cwd = {});
 
-// A fresh folder under the system's temporary folder, removed with everything
-// in it when the object goes.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
-
-std::string ReadFile(const std::filesystem::path& file);
-void WriteFile(const std::filesystem::path& file, const std::string& bytes);
+using nqtest::ReadFile;
+using nqtest::TempDir;
+using nqtest::WriteFile;
 
 } // namespace testing_support

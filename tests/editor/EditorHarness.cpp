@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
 
 #include "EditorApp.h"
 #include "EngineBinding.h"
+#include "MaterialView.h"
 #include "Platform.h"
 #include "Resources.h"
 
@@ -60,7 +60,10 @@ ScriptedRequesters& Requesters() {
     return requesters;
 }
 
-std::string DistToolsDir() { return std::string(NQ_DIST_DIR) + "/tools"; }
+std::string DistToolsDir() {
+    static const nqtest::TempBundle bundle(NQ_DIST_DIR);
+    return bundle.Tools().string();
+}
 
 namespace {
 [[noreturn]] void ThrowExit(int status) { throw ProcessExit(status); }
@@ -111,16 +114,25 @@ int RunQueued() {
 }
 
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        gui::ProcessPending();
-        RunQueued();
-        if (condition())
-            return true;
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    return nqtest::PollUntil(
+        [&] {
+            gui::ProcessPending();
+            RunQueued();
+            return condition();
+        },
+        std::chrono::milliseconds(timeoutMs));
+}
+
+void MaterialFolderTest::SetUp() {
+    EnsureEditorStarted();
+    RunQueued();
+    MaterialView::NewMaterial();
+    startDir = platform::CurrentDir();
+}
+
+void MaterialFolderTest::TearDown() {
+    platform::ChangeDir(startDir);
+    MaterialView::NewMaterial();
 }
 
 } // namespace harness

@@ -4,12 +4,16 @@
 #pragma once
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "EditorSettings.h"
 #include "Gui.h"
+#include "TestFiles.h"
 
 namespace harness {
 
@@ -46,7 +50,9 @@ public:
 
 ScriptedRequesters& Requesters();
 
-// The bundle's tools/ folder (the engine library is its parent's rovezezevo.zoz).
+// The tools/ folder of this run's own copy of the bundle (the engine library
+// is its parent's rovezezevo.zoz). The copy lies in a temporary folder that
+// goes when the tests end, so nothing a test saves reaches the build's bundle.
 std::string DistToolsDir();
 
 // Runs EditorApp::Init once per process (settings from the test binary's
@@ -81,5 +87,17 @@ int RunQueued();
 // passed; returns whether it holds. For what the X server does in its own
 // time, such as resizing a shown window.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
+
+// A test of the shared editor that starts with a new material and a
+// temporary folder of its own; afterwards the folder is gone, the material
+// new again and the current directory as it was.
+class MaterialFolderTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    nqtest::TempDir folder_{"nq-editor"};
+    const std::filesystem::path dir = folder_.Path();
+    std::string startDir;
+};
 
 } // namespace harness

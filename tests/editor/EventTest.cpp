@@ -34,12 +34,9 @@ class EventTest : public ::testing::Test {
         gui::FlushEvents();
         MaterialView::NewMaterial();
         gui::SetStatusText(MainWindow::mainWindow, "before");
-        temp = fs::temp_directory_path() / ("nq-events-" + std::to_string(getpid()));
-        fs::create_directories(temp);
     }
     void TearDown() override {
         gui::FlushEvents();
-        fs::remove_all(temp);
         MaterialView::NewMaterial();
         Requesters().Clear();
     }
@@ -48,18 +45,12 @@ class EventTest : public ::testing::Test {
     static std::string Line(int index) {
         return gui::GadgetItemText(MainWindow::summaryList, index);
     }
-    fs::path temp;
+    nqtest::TempDir folder_{"nq-events"};
+    const fs::path temp = folder_.Path();
 };
 
-void WriteFile(const std::string& file, const std::string& text) {
-    fs::create_directories(fs::path(file).parent_path());
-    std::ofstream(file) << text;
-}
-
-std::string ReadFile(const std::string& file) {
-    std::ifstream in(file);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using nqtest::ReadFile;
+using nqtest::WriteFile;
 
 // Chooses a summary-list line with the text dialog answered: typed replaces
 // the field (nullopt leaves it), close uses the close box.

@@ -75,12 +75,7 @@ std::string Title() {
     return gui::GadgetText(MainWindow::mainWindow);
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using nqtest::ReadFile;
 
 const Record kNew = {
     "",   1,   0, "", "", {0, 255, 255, 255}, {0, 255, 255, 255}, {0, 0, 0, 0}, {0, 255, 255, 255},
@@ -97,24 +92,9 @@ const Record kBrickWall = {"Brick wall",
                            12.5f,
                            0.035f};
 
-class MaterialTest : public ::testing::Test {
+class MaterialTest : public harness::MaterialFolderTest {
   protected:
-    void SetUp() override {
-        harness::EnsureEditorStarted();
-        harness::RunQueued();
-        MaterialView::NewMaterial();
-        char pattern[] = "/tmp/nq-material-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        startDir = platform::CurrentDir();
-    }
-    void TearDown() override {
-        platform::ChangeDir(startDir);
-        MaterialView::NewMaterial();
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-    std::string dir, startDir;
+    const std::string dir = MaterialFolderTest::dir.string();
 };
 
 TEST_F(MaterialTest, SaveThenOpenGivesTheRecordBack) {

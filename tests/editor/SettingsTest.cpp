@@ -31,12 +31,7 @@ Rgb Components(nq_color color) {
     return {nqGetRed(color), nqGetGreen(color), nqGetBlue(color)};
 }
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using nqtest::ReadFile;
 
 std::string MediaFolder() {
     return fs::canonical(harness::DistToolsDir() + "/../media").generic_string() + "/";
@@ -51,19 +46,12 @@ class SettingsFileTest : public ::testing::Test {
         harness::EnsureEditorStarted();
         saved_.emplace();
         here_ = platform::CurrentDir();
-        folder_ =
-            fs::temp_directory_path() /
-            ("nq_settings_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
         S::SetSettingsFolder(folder_.generic_string());
     }
     void TearDown() override {
         saved_.reset();
         S::SetSettingsFolder("");
         platform::ChangeDir(here_);
-        fs::remove_all(folder_);
     }
 
     // Loads the given file as the program does at start: from its own folder.
@@ -78,7 +66,8 @@ class SettingsFileTest : public ::testing::Test {
 
     std::optional<harness::SettingsSnapshot> saved_;
     std::string here_;
-    fs::path folder_;
+    nqtest::TempDir temp_{"nq-settings"};
+    const fs::path folder_ = temp_.Path();
 };
 
 std::string Common(const std::string& body) {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "EngineTestSupport.h"
+#include "TestWindow.h"
 
 namespace nqtest {
 namespace {

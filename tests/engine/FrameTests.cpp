@@ -8,6 +8,7 @@
 #include <string>
 
 #include "EngineTestSupport.h"
+#include "TestWindow.h"
 
 namespace nqtest {
 namespace {
@@ -43,7 +44,7 @@ std::string SolidBmp(Rgb c) {
 }
 
 // The renderers may round a colour by a step or two.
-::testing::AssertionResult Near(Rgb got, Rgb want) {
+::testing::AssertionResult NearEnough(Rgb got, Rgb want) {
     if (std::abs(got.r - want.r) <= 6 && std::abs(got.g - want.g) <= 6 &&
         std::abs(got.b - want.b) <= 6)
         return ::testing::AssertionSuccess();
@@ -102,7 +103,7 @@ class FrameTest : public EngineTest, public ::testing::WithParamInterface<Render
 };
 
 TEST_P(FrameTest, AnUnchangedPictureIsNotDrawnAgain) {
-    ASSERT_TRUE(Near(Centre(), Rgb{255, 0, 0}));
+    ASSERT_TRUE(NearEnough(Centre(), Rgb{255, 0, 0}));
     Mark();
     for (int i = 0; i < 3; ++i) {
         // The editor's step: the camera put back where it was.
@@ -135,7 +136,7 @@ TEST_P(FrameTest, EveryChangeOfThePictureDrawsAtOnce) {
         Mark();
         c.change();
         DrawFrame(camera, blue);
-        EXPECT_TRUE(Near(Centre(), c.centre));
+        EXPECT_TRUE(NearEnough(Centre(), c.centre));
     }
 }
 
@@ -143,7 +144,7 @@ TEST_P(FrameTest, BackgroundChangeDrawsAtOnce) {
     Mark();
     DrawFrame(camera, Argb(255, 255, 255, 255));
     EXPECT_EQ(window->Pixel(1, 1), (Rgb{255, 255, 255}));
-    EXPECT_TRUE(Near(Centre(), Rgb{255, 0, 0}));
+    EXPECT_TRUE(NearEnough(Centre(), Rgb{255, 0, 0}));
 }
 
 // The host window's owner may miss telling the engine of a new size (a modal
@@ -153,11 +154,11 @@ TEST_P(FrameTest, DisplayFollowsItsHostWindowsSize) {
     window->Resize(320, 260);
     DrawFrame(camera, blue);
     EXPECT_EQ(window->Pixel(318, 258), blueRgb);
-    EXPECT_TRUE(Near(window->Pixel(160, 130), Rgb{255, 0, 0}));
+    EXPECT_TRUE(NearEnough(window->Pixel(160, 130), Rgb{255, 0, 0}));
     window->Resize(120, 100);
     DrawFrame(camera, blue);
     EXPECT_EQ(window->Pixel(118, 98), blueRgb);
-    EXPECT_TRUE(Near(window->Pixel(60, 50), Rgb{255, 0, 0}));
+    EXPECT_TRUE(NearEnough(window->Pixel(60, 50), Rgb{255, 0, 0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, FrameTest,

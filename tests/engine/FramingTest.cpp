@@ -6,6 +6,7 @@
 #include <map>
 
 #include "EngineTestSupport.h"
+#include "TestWindow.h"
 
 namespace nqtest {
 namespace {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "TestWindow.h"
 #include "LoaderProtocol.h"
 #include "Sandbox.h"
 
@@ -32,34 +33,12 @@ using Clock = std::chrono::steady_clock;
 
 const fs::path kMedia = NQ_MEDIA_DIR;
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::string Le16(unsigned v) {
-    return {char(v & 0xff), char(v >> 8 & 0xff)};
-}
-std::string Le32(unsigned v) {
-    return Le16(v & 0xffff) + Le16(v >> 16);
-}
-
 // A 2 x 2 true-colour TGA of one colour.
 std::string Tga(unsigned char r, unsigned char g, unsigned char b) {
     std::string t = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0x20};
     for (int i = 0; i < 4; ++i)
         t += {char(b), char(g), char(r)};
     return t;
-}
-
-// 70 bytes that claim 100000 x 100000 pixels of 24 bits.
-std::string HugeBmp() {
-    std::string b = "BM" + Le32(70) + Le32(0) + Le32(54) + Le32(40) + Le32(100000) +
-                    Le32(100000) + Le16(1) + Le16(24) + Le32(0) + Le32(0) + Le32(2835) +
-                    Le32(2835) + Le32(0) + Le32(0);
-    return b + std::string(16, '\x11');
 }
 
 // 38 bytes of run-length coded TGA that claim 65535 x 65535 pixels.
@@ -111,9 +90,7 @@ void KillLoader() {
     const std::vector<pid_t> loaders = Loaders();
     ASSERT_EQ(loaders.size(), 1u);
     kill(loaders[0], SIGKILL);
-    for (int i = 0; i < 500 && !Loaders().empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(Loaders().empty());
+    ASSERT_TRUE(PollUntil([] { return Loaders().empty(); }));
 }
 
 // Makes the file's modification time later, as another save would.

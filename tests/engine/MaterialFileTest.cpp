@@ -42,12 +42,7 @@ std::uint32_t Bits(float f) {
     return u;
 }
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using nqtest::ReadFile;
 
 // The working folder has a non-ASCII name, so every file of these tests goes
 // through a UTF-8 path.

@@ -2,6 +2,7 @@
 #include <random>
 
 #include "EngineTestSupport.h"
+#include "TestWindow.h"
 
 namespace nqtest {
 namespace {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "EngineTestSupport.h"
+#include "TestWindow.h"
 
 namespace nqtest {
 namespace {

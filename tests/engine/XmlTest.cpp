@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Export.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -52,31 +53,12 @@ std::vector<Node> ReadAll(const fs::path& file, bool& opened, std::size_t limit 
     return nodes;
 }
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteFile(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
-
-std::set<std::string> FilesIn(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
-    return names;
-}
+using nqtest::FilesIn;
+using nqtest::ReadFile;
+using nqtest::WriteFile;
 
 class XmlTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "nq-xml-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
 
     // Writes <root><name>text</name>...</root>, one element per line.
     bool WriteDocument(const fs::path& file,
@@ -96,7 +78,8 @@ protected:
         return nqXMLClose(w) == 1;
     }
 
-    fs::path dir;
+    nqtest::TempDir folder_{"nq-xml"};
+    const fs::path dir = folder_.Path();
 };
 
 TEST_F(XmlTest, TextsRoundTripThroughAFileWithANonAsciiName) {
