@@ -25,9 +25,10 @@ namespace {
 constexpr const char* kQuestion = "Save before exit?";
 constexpr const char* kSaveFailed = "Material could not be saved";
 
-// A folder of this build for the files a case writes.
+// A folder for the files a case writes, in this run's copy of the bundle (a
+// death test's child finds the same one), so it goes when the run ends.
 fs::path ScratchFolder(const std::string& name) {
-    return fs::path(platform::ExecutableDir()) / "quit-scratch" / name;
+    return fs::path(harness::DistToolsDir()).parent_path() / "quit-scratch" / name;
 }
 
 class QuitTest : public ::testing::Test {

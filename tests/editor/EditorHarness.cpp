@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "EditorApp.h"
 #include "EngineBinding.h"
@@ -60,9 +61,21 @@ ScriptedRequesters& Requesters() {
     return requesters;
 }
 
+namespace {
+// Names the copy for programs this run starts again (gtest's death tests),
+// so that they work in it too rather than make copies nobody removes.
+constexpr const char* kSharedBundle = "NQ_TEST_BUNDLE_TOOLS";
+} // namespace
+
 std::string DistToolsDir() {
-    static const nqtest::TempBundle bundle(NQ_DIST_DIR);
-    return bundle.Tools().string();
+    static const std::string tools = [] {
+        if (const char* shared = std::getenv(kSharedBundle))
+            return std::string(shared);
+        static const nqtest::TempBundle bundle(NQ_DIST_DIR);
+        setenv(kSharedBundle, bundle.Tools().c_str(), 1);
+        return bundle.Tools().string();
+    }();
+    return tools;
 }
 
 namespace {

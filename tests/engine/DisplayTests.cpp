@@ -3,7 +3,6 @@
 // shrinks.
 #include <chrono>
 #include <memory>
-#include <thread>
 
 #include "EngineTestSupport.h"
 #include "TestWindow.h"
@@ -107,12 +106,7 @@ TEST_F(EngineTest, PointerIsReadAndMovedInDisplayPixels) {
         EXPECT_EQ(nqMouseY(), y);
         // The move is not waited for: another connection sees it a moment later.
         int hostX = -1, hostY = -1;
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            ASSERT_TRUE(window.Pointer(hostX, hostY));
-            if (hostX == x && hostY == y)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        PollUntil([&] { return window.Pointer(hostX, hostY) && hostX == x && hostY == y; });
         EXPECT_EQ(hostX, x); // the display sits at the host window's origin
         EXPECT_EQ(hostY, y);
     }

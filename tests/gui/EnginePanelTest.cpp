@@ -6,6 +6,7 @@
 
 #include "Gui.h"
 #include "Registry.h"
+#include "XPixels.h"
 
 // After the toolkit's headers: Xlib defines macros such as None.
 #include <X11/Xlib.h>
@@ -15,14 +16,18 @@ namespace {
 
 using namespace gui;
 
-unsigned long PixelAt(Display* display, unsigned long window, int x, int y) {
-    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image)
-        return ~0ul;
-    unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
-    XDestroyImage(image);
-    return pixel;
+nqtest::Rgb PixelAt(Display* display, unsigned long window, int x, int y) {
+    const nqtest::Image image = nqtest::ReadPixels(display, window, x, y, 1, 1);
+    return image.Empty() ? nqtest::Rgb{-1, -1, -1} : image.pixels[0];
 }
+
+int WidthOf(Display* display, unsigned long window) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    return attributes.width;
+}
+
+const nqtest::Rgb kRed{255, 0, 0};
 
 TEST(EnginePanel, QtNeverPaintsOverTheEnginesDrawing) {
     Gadget window = CreateWindow("preview", 700, 500, 400, 300, Desktop(), 1 | 2 | 32);
@@ -31,7 +36,7 @@ TEST(EnginePanel, QtNeverPaintsOverTheEnginesDrawing) {
     SetPanelColor(panel, 0, 0, 255);
     const unsigned long id = PanelNativeHandle(panel);
     ASSERT_NE(id, 0ul);
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(detail::Find(window)->outer));
 
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
@@ -39,17 +44,21 @@ TEST(EnginePanel, QtNeverPaintsOverTheEnginesDrawing) {
     XSetForeground(display, gc, 0xff0000);
     XFillRectangle(display, id, gc, 0, 0, ClientWidth(panel), ClientHeight(panel));
     XSync(display, False);
-    EXPECT_EQ(PixelAt(display, id, 10, 10), 0xff0000ul);
+    EXPECT_EQ(PixelAt(display, id, 10, 10), kRed);
 
     // Everything Qt might do to it: a repaint of the window, a new colour, a
     // resize that lays the panel out again.
     detail::Find(window)->outer->repaint();
     SetPanelColor(panel, 0, 255, 0);
     SetGadgetShape(window, 700, 500, 420, 300);
-    QTest::qWait(100);
-    XSync(display, False);
-    EXPECT_EQ(PixelAt(display, id, 10, 10), 0xff0000ul);
     EXPECT_EQ(ClientWidth(panel), 320 - 4);
+    // Once the X server has the new size, whatever the resize set off is
+    // handled before the pixel is read.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WidthOf(display, id) == 320 - 4; }))
+        << WidthOf(display, id);
+    QCoreApplication::processEvents();
+    XSync(display, False);
+    EXPECT_EQ(PixelAt(display, id, 10, 10), kRed);
 
     XFreeGC(display, gc);
     XCloseDisplay(display);

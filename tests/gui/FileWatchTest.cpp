@@ -7,9 +7,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "Gui.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -20,8 +20,6 @@ class FileWatchTest : public ::testing::Test {
   protected:
     void SetUp() override {
         gui::FlushEvents();
-        folder = fs::temp_directory_path() / ("nq-watch-" + std::to_string(getpid()));
-        fs::create_directories(folder);
         a = (folder / "a.png").string();
         b = (folder / "b.png").string();
         Write(a, "first a");
@@ -33,22 +31,21 @@ class FileWatchTest : public ::testing::Test {
     void TearDown() override {
         gui::FreeGadget(watch);
         gui::FlushEvents();
-        fs::remove_all(folder);
     }
     static void Write(const std::string& file, const std::string& text) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
     }
     // Lets the toolkit run for a while; true when the watch raised its event.
     bool Raised(std::chrono::milliseconds within) {
-        const auto end = std::chrono::steady_clock::now() + within;
-        while (std::chrono::steady_clock::now() < end) {
-            gui::ProcessPending();
-            for (const gui::Event& e : gui::PeekQueue())
-                if (e.id == gui::GadgetAction && e.source == watch)
-                    return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        return nqtest::PollUntil(
+            [&] {
+                gui::ProcessPending();
+                const auto queued = gui::PeekQueue();
+                return std::any_of(queued.begin(), queued.end(), [&](const gui::Event& e) {
+                    return e.id == gui::GadgetAction && e.source == watch;
+                });
+            },
+            within);
     }
     // Waits (generously: the machine may be busy) for news and takes it.
     Files News() {
@@ -62,7 +59,8 @@ class FileWatchTest : public ::testing::Test {
         EXPECT_EQ(gui::TakeChangedFiles(watch), Files{});
     }
 
-    fs::path folder;
+    nqtest::TempDir temp{"nq-watch"};
+    const fs::path folder = temp.Path();
     std::string a, b;
     gui::Gadget watch = 0;
 };

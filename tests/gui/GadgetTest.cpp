@@ -54,7 +54,7 @@ TEST_F(Gadgets, ClientCoordinatesGiveTheClientAreaBetweenMenuAndStatusBar) {
     EXPECT_EQ(ClientWidth(window), 640);
     EXPECT_EQ(ClientHeight(window), 480);
     ShowGadget(window);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Outer(window)));
     EXPECT_FALSE(GadgetHidden(window));
     EXPECT_EQ(Client(window)->size(), QSize(640, 480));
     EXPECT_GT(GadgetHeight(window), 480); // the frame adds menu and status bar
@@ -75,7 +75,7 @@ TEST_F(Gadgets, ClientCoordinatesGiveTheClientAreaBetweenMenuAndStatusBar) {
 
 TEST_F(Gadgets, TheCloseBoxRaisesWindowCloseAndLeavesTheWindowOpen) {
     Gadget window = CreateWindow("close me", 0, 0, 200, 100, Desktop(), 1 | 32);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Outer(window)));
     FlushEvents();
     Outer(window)->close();
     ASSERT_EQ(Queued(WindowClose).size(), 1u);
@@ -104,7 +104,7 @@ TEST_F(Gadgets, ToolbarComesFromTheEmbeddedStrip) {
     EXPECT_EQ(GadgetWidth(toolbar), 800);
     auto* bar = qobject_cast<QToolBar*>(Outer(toolbar));
     ShowGadget(window);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Outer(window)));
     FlushEvents();
     QAction* options = detail::Find(toolbar)->toolActions[4];
     QTest::mouseClick(bar->widgetForAction(options), Qt::LeftButton);
@@ -169,7 +169,7 @@ TEST_F(Gadgets, ListBoxReportsTheUsersChoiceButNotTheProgramsOwn) {
     Gadget list = CreateListBox(0, 0, 300, 300, window);
     for (const char* line : {"Name: x", "Type: Modulate", "Flags: none", "Texture 0: "})
         AddGadgetItem(list, line);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Outer(window)));
     auto* widget = qobject_cast<QListWidget*>(Outer(list));
 
     SelectGadgetItem(list, 1);
@@ -225,7 +225,7 @@ TEST_F(Gadgets, ComboBoxAndTabberStartAndChangeAsTheProgramSays) {
     EXPECT_EQ(SelectedGadgetItem(tabs), 2);
     EXPECT_TRUE(Queued(GadgetAction).empty());
     ShowGadget(window);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Outer(window)));
     auto* bar = Outer(tabs)->findChild<QTabBar*>();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
     ASSERT_EQ(Queued(GadgetAction).size(), 1u);
@@ -239,7 +239,7 @@ TEST_F(Gadgets, CheckBoxesReportClicksButNotTheStateTheProgramSets) {
     SetButtonState(box, true);
     EXPECT_TRUE(ButtonState(box));
     EXPECT_TRUE(Queued(GadgetAction).empty());
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Outer(window)));
     QTest::mouseClick(Outer(box), Qt::LeftButton, {}, QPoint(5, 10));
     EXPECT_FALSE(ButtonState(box));
     ASSERT_EQ(Queued(GadgetAction).size(), 1u);
@@ -269,7 +269,7 @@ TEST_F(Gadgets, EnterInADialogClicksItsOkButton) {
     Gadget ok = CreateButton("Ok", 196, 58, 100, 24, dialog, ButtonOk);
     EXPECT_EQ(FindGadget(owner, GadgetKind::Button, "Ok"), ok);
     ShowGadget(dialog);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Outer(dialog)));
     FlushEvents();
     QTest::keyClick(Outer(field), Qt::Key_Return);
     auto actions = Queued(GadgetAction);
@@ -291,7 +291,7 @@ TEST_F(Gadgets, EscapeClosesADialogAndItsFieldStartsWithItsTextSelected) {
     ActivateGadget(field);
     auto* edit = qobject_cast<QLineEdit*>(Outer(field));
     EXPECT_EQ(edit->selectedText().toStdString(), "0.00000000");
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Outer(dialog)));
     FlushEvents();
 
     // In a window of its own Escape is nobody's close box.
@@ -334,7 +334,8 @@ TEST_F(Gadgets, ListBoxShowsNoCurrentLineUntilOneIsChosenAndRefillsFromTheLeft) 
     Outer(window)->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Outer(window)));
     widget->setFocus();
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->hasFocus(); }));
+    QCoreApplication::processEvents(); // what focusing sets off
     // Qt would make the first line current on focus, drawn as if selected.
     EXPECT_TRUE(widget->hasFocus());
     EXPECT_FALSE(widget->currentIndex().isValid());
@@ -345,7 +346,7 @@ TEST_F(Gadgets, ListBoxShowsNoCurrentLineUntilOneIsChosenAndRefillsFromTheLeft) 
     ClearGadgetItems(list);
     for (const std::string& line : {std::string("Name: "), wide})
         AddGadgetItem(list, line);
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 0; })) << bar->value();
     EXPECT_EQ(bar->value(), 0);
 }
 
@@ -357,7 +358,7 @@ TEST_F(Gadgets, ActivePanelsReportTheMouseEvenOnceTheEngineOwnsThem) {
     EXPECT_EQ(PanelColor(swatch), 0xff8000);
     ASSERT_NE(PanelNativeHandle(panel), 0u);
     EXPECT_EQ(PanelNativeHandle(panel), static_cast<std::uint32_t>(Client(panel)->winId()));
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Outer(window)));
     FlushEvents();
 
     QWidget* surface = Client(panel);

@@ -149,18 +149,22 @@ TEST_F(QtRequesters, TheFileListShowsEveryColumnInFull) {
         if (!tree)
             return static_cast<QDialog*>(w)->reject();
         QAbstractItemModel* model = tree->model();
-        QTest::qWaitFor([&] { return model->rowCount(tree->rootIndex()) > 0; });
+        (void)QTest::qWaitFor([&] { return model->rowCount(tree->rootIndex()) > 0; });
         rows = model->rowCount(tree->rootIndex());
-        QTest::qWait(50); // the columns take their widths from what is shown
+        // The columns take their widths from what is shown, a moment later.
         const QFontMetrics metrics(tree->font());
-        for (int row = 0; row < rows; ++row) {
-            for (int column = 0; column < model->columnCount(tree->rootIndex()); ++column) {
-                const QModelIndex index = model->index(row, column, tree->rootIndex());
-                const QString text = index.data().toString();
-                if (metrics.horizontalAdvance(text) >= tree->header()->sectionSize(column))
-                    cut.push_back(text.toStdString());
+        (void)QTest::qWaitFor([&] {
+            cut.clear();
+            for (int row = 0; row < rows; ++row) {
+                for (int column = 0; column < model->columnCount(tree->rootIndex()); ++column) {
+                    const QModelIndex index = model->index(row, column, tree->rootIndex());
+                    const QString text = index.data().toString();
+                    if (metrics.horizontalAdvance(text) >= tree->header()->sectionSize(column))
+                        cut.push_back(text.toStdString());
+                }
             }
-        }
+            return cut.empty();
+        });
         static_cast<QDialog*>(w)->reject();
     });
     gui::RequestFile("Open material", "Material Files:mat", false, Path("") + "/");
