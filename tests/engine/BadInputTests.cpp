@@ -64,12 +64,17 @@ TEST_F(EngineTest, WithoutADisplayTheDisplayCallsDoNothing) {
     EXPECT_EQ(nqMousePosition(10, 10), 0);
     EXPECT_EQ(nqMouseX(), 0);
     EXPECT_EQ(nqMouseY(), 0);
+    // Frames go to the windowless device, which shows them nowhere.
     const nq_handle camera = nqCameraNode(0);
-    DrawFrame(camera, Argb(255, 0, 0, 0)); // the windowless device draws nothing
+    ASSERT_NE(camera, 0);
+    EXPECT_EQ(nqSceneBegin(3, Argb(255, 0, 0, 0)), 1);
+    EXPECT_EQ(nqSceneRender(camera), 1);
+    EXPECT_EQ(nqSceneEnd(), 1);
 }
 
-// After nqLibFinish no handle of before names anything: materials, XML readers
-// and writers are gone (a writer's document is not written).
+// After nqLibFinish no handle of before names anything: materials, textures,
+// meshes, nodes, XML readers and writers are gone (a writer's document is not
+// written); the engine started again makes and draws new objects.
 TEST_F(EngineTest, FinishingTheEngineFreesEveryObject) {
     WriteBytes(dir / "doc.xml", "<a>text</a>");
     const nq_handle material = nqMaterialCreate("m");
@@ -80,7 +85,19 @@ TEST_F(EngineTest, FinishingTheEngineFreesEveryObject) {
     ASSERT_NE(writer, 0);
     nqXMLWriteElement(writer, "a", "", 0);
     nqXMLWriteClosingTag(writer, "a");
-    ASSERT_EQ(nqLibFinish(), 1);
+    WriteCubeX(dir / "cube.x");
+    const nq_handle mesh = nqMeshLoad((dir / "cube.x").c_str());
+    const nq_handle camera = nqCameraNode(0);
+    const nq_handle node = nqMeshNode(mesh, 0, 0, 0);
+    WriteBytes(dir / "tga.tga", std::string{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24,
+                                            0x20, 10, 20, 30});
+    const nq_handle texture = nqTextureLoad((dir / "tga.tga").c_str(), 1);
+    ASSERT_NE(mesh, 0);
+    ASSERT_NE(camera, 0);
+    ASSERT_NE(node, 0);
+    ASSERT_NE(texture, 0);
+
+    nqLibFinish();
     ASSERT_EQ(nqLibInit(), 1);
     EXPECT_EQ(nqMaterialGetType(material), 0);
     EXPECT_EQ(nqMaterialFree(material), 0);
@@ -88,6 +105,19 @@ TEST_F(EngineTest, FinishingTheEngineFreesEveryObject) {
     EXPECT_EQ(nqXMLClose(reader), 0);
     EXPECT_EQ(nqXMLClose(writer), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "out.xml"));
+    EXPECT_EQ(nqSceneRender(camera), 0);
+    EXPECT_EQ(nqNodeFree(node), 0);
+    EXPECT_EQ(nqMeshFree(mesh), 0);
+    EXPECT_EQ(nqTextureFree(texture), 0);
+
+    const nq_handle again = nqMeshLoad((dir / "cube.x").c_str());
+    const nq_handle newCamera = nqCameraNode(0);
+    ASSERT_NE(again, 0);
+    ASSERT_NE(newCamera, 0);
+    EXPECT_NE(nqMeshNode(again, 0, 0, 0), 0);
+    EXPECT_EQ(nqSceneBegin(3, Argb(255, 0, 0, 0)), 1);
+    EXPECT_EQ(nqSceneRender(newCamera), 1);
+    EXPECT_EQ(nqSceneEnd(), 1);
 }
 
 // Runs `call` in a child whose address space may grow by only a little, so

@@ -128,8 +128,18 @@ TEST_F(EngineTest, HostWindowGoingFirstDoesNoHarm) {
         DrawFrame(camera, blue);
         nqMousePosition(10, 10);
         nqMouseX();
-        EXPECT_EQ(nqLibFinish(), 1);
-        EXPECT_EQ(nqLibInit(), 1);
+        nqLibFinish();
+        // Finished, the engine has no display and none of its objects.
+        EXPECT_EQ(nqDisplayResize(200, 150), 0);
+        EXPECT_EQ(nqSceneRender(camera), 0);
+        // Started again, it draws into a new window.
+        ASSERT_EQ(nqLibInit(), 1);
+        TestWindow next(200, 150);
+        ASSERT_EQ(nqDisplayOpen(sign * 200, sign * 150, 32, 0, next.Id()), 1);
+        DrawFrame(nqCameraNode(0), blue);
+        EXPECT_EQ(next.Pixel(100, 75), blueRgb);
+        nqLibFinish();
+        ASSERT_EQ(nqLibInit(), 1);
     }
 }
 
@@ -148,8 +158,9 @@ TEST_F(EngineTest, StartsAgainAfterFinishing) {
         DrawFrame(camera, blue);
         EXPECT_EQ(window.Pixel(1, 1), blueRgb);
         EXPECT_NE(window.Pixel(100, 75), blueRgb);
-        EXPECT_EQ(nqLibFinish(), 1);
+        nqLibFinish();
         EXPECT_EQ(nqSceneRender(camera), 0);
+        EXPECT_EQ(nqDisplayResize(300, 200), 0); // the display went with it
     }
 }
 
