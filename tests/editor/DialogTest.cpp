@@ -21,19 +21,17 @@ constexpr const char* kTypeTitle = "Material Type:";
 constexpr const char* kFlagsTitle = "Material Flags:";
 constexpr const char* kTextTitle = "Nightquill Material Editor";
 
-class DialogTest : public ::testing::Test {
+class DialogTest : public EditorTest {
   protected:
     void SetUp() override {
-        EnsureEditorStarted();
-        Requesters().Clear();
-        gui::FlushEvents();
+        EditorTest::SetUp();
         savedType = MaterialData::type;
         savedFlags = MaterialData::flags;
     }
     void TearDown() override {
         MaterialData::type = savedType;
         MaterialData::flags = savedFlags;
-        gui::FlushEvents();
+        EditorTest::TearDown();
     }
     int savedType = 0;
     int savedFlags = 0;

@@ -136,6 +136,17 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
         std::chrono::milliseconds(timeoutMs));
 }
 
+void EditorTest::SetUp() {
+    EnsureEditorStarted();
+    Requesters().Clear();
+    gui::FlushEvents();
+}
+
+void EditorTest::TearDown() {
+    gui::FlushEvents();
+    Requesters().Clear();
+}
+
 void MaterialFolderTest::SetUp() {
     EnsureEditorStarted();
     RunQueued();

@@ -88,6 +88,14 @@ int RunQueued();
 // time, such as resizing a shown window.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
 
+// A test of the shared editor: started, with no queued events and fresh
+// scripted requesters before and after.
+class EditorTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
 // A test of the shared editor that starts with a new material and a
 // temporary folder of its own; afterwards the folder is gone, the material
 // new again and the current directory as it was.

@@ -26,19 +26,17 @@ namespace {
 
 constexpr const char* kTextTitle = "Nightquill Material Editor";
 
-class EventTest : public ::testing::Test {
+class EventTest : public EditorTest {
   protected:
     void SetUp() override {
-        EnsureEditorStarted();
-        Requesters().Clear();
-        gui::FlushEvents();
+        EditorTest::SetUp();
         MaterialView::NewMaterial();
         gui::SetStatusText(MainWindow::mainWindow, "before");
     }
     void TearDown() override {
         gui::FlushEvents();
         MaterialView::NewMaterial();
-        Requesters().Clear();
+        EditorTest::TearDown();
     }
     static std::string Status() { return gui::StatusText(MainWindow::mainWindow); }
     std::string Temp(const std::string& name) const { return temp.string() + "/" + name; }

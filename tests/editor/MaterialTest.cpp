@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,14 +30,17 @@ struct Colour {
     int a, r, g, b;
 };
 
-// A record as the test writes it and expects it back.
+// A record as the test writes it and expects it back, in groups of fields.
 struct Record {
-    std::string name;
-    int type;
-    int flags;
-    std::string texture0, texture1;
-    Colour ambient, diffuse, emissive, specular;
-    float shininess, param;
+    struct Kind {
+        std::string name;
+        int type, flags;
+    } kind;
+    std::array<std::string, 2> textures;
+    std::array<Colour, 4> colours; // ambient, diffuse, emissive, specular
+    struct Numbers {
+        float shininess, param;
+    } numbers;
 };
 
 nq_color Argb(const Colour& c) {
@@ -44,31 +48,31 @@ nq_color Argb(const Colour& c) {
 }
 
 void Fill(const Record& r) {
-    MaterialData::name = r.name;
-    MaterialData::type = r.type;
-    MaterialData::flags = r.flags;
-    MaterialData::textureFiles = {r.texture0, r.texture1};
-    MaterialData::ambient = Argb(r.ambient);
-    MaterialData::diffuse = Argb(r.diffuse);
-    MaterialData::emissive = Argb(r.emissive);
-    MaterialData::specular = Argb(r.specular);
-    MaterialData::shininess = r.shininess;
-    MaterialData::param = r.param;
+    MaterialData::name = r.kind.name;
+    MaterialData::type = r.kind.type;
+    MaterialData::flags = r.kind.flags;
+    MaterialData::textureFiles = {r.textures[0], r.textures[1]};
+    MaterialData::ambient = Argb(r.colours[0]);
+    MaterialData::diffuse = Argb(r.colours[1]);
+    MaterialData::emissive = Argb(r.colours[2]);
+    MaterialData::specular = Argb(r.colours[3]);
+    MaterialData::shininess = r.numbers.shininess;
+    MaterialData::param = r.numbers.param;
     MaterialData::Apply();
 }
 
 void ExpectRecord(const Record& r) {
-    EXPECT_EQ(MaterialData::name, r.name);
-    EXPECT_EQ(MaterialData::type, r.type);
-    EXPECT_EQ(MaterialData::flags, r.flags);
-    EXPECT_EQ(MaterialData::textureFiles[0], r.texture0);
-    EXPECT_EQ(MaterialData::textureFiles[1], r.texture1);
-    EXPECT_EQ(MaterialData::ambient, Argb(r.ambient));
-    EXPECT_EQ(MaterialData::diffuse, Argb(r.diffuse));
-    EXPECT_EQ(MaterialData::emissive, Argb(r.emissive));
-    EXPECT_EQ(MaterialData::specular, Argb(r.specular));
-    EXPECT_EQ(MaterialData::shininess, r.shininess);
-    EXPECT_EQ(MaterialData::param, r.param);
+    EXPECT_EQ(MaterialData::name, r.kind.name);
+    EXPECT_EQ(MaterialData::type, r.kind.type);
+    EXPECT_EQ(MaterialData::flags, r.kind.flags);
+    EXPECT_EQ(MaterialData::textureFiles[0], r.textures[0]);
+    EXPECT_EQ(MaterialData::textureFiles[1], r.textures[1]);
+    EXPECT_EQ(MaterialData::ambient, Argb(r.colours[0]));
+    EXPECT_EQ(MaterialData::diffuse, Argb(r.colours[1]));
+    EXPECT_EQ(MaterialData::emissive, Argb(r.colours[2]));
+    EXPECT_EQ(MaterialData::specular, Argb(r.colours[3]));
+    EXPECT_EQ(MaterialData::shininess, r.numbers.shininess);
+    EXPECT_EQ(MaterialData::param, r.numbers.param);
 }
 
 std::string Title() {
@@ -77,20 +81,15 @@ std::string Title() {
 
 using nqtest::ReadFile;
 
-const Record kNew = {
-    "",   1,   0, "", "", {0, 255, 255, 255}, {0, 255, 255, 255}, {0, 0, 0, 0}, {0, 255, 255, 255},
-    0.0f, 0.0f};
-const Record kBrickWall = {"Brick wall",
-                           11,
-                           17,
-                           "textures/bricks.jpg",
-                           "textures/bricks_normal.png",
-                           {255, 40, 50, 60},
-                           {255, 200, 120, 90},
-                           {255, 5, 0, 1},
-                           {255, 250, 240, 230},
-                           12.5f,
-                           0.035f};
+const Record kNew = {{"", 1, 0},
+                     {"", ""},
+                     {{{0, 255, 255, 255}, {0, 255, 255, 255}, {0, 0, 0, 0}, {0, 255, 255, 255}}},
+                     {0.0f, 0.0f}};
+const Record kBrickWall = {
+    {"Brick wall", 11, 17},
+    {"textures/bricks.jpg", "textures/bricks_normal.png"},
+    {{{255, 40, 50, 60}, {255, 200, 120, 90}, {255, 5, 0, 1}, {255, 250, 240, 230}}},
+    {12.5f, 0.035f}};
 
 class MaterialTest : public harness::MaterialFolderTest {
   protected:
@@ -102,17 +101,10 @@ TEST_F(MaterialTest, SaveThenOpenGivesTheRecordBack) {
         {"new material", kNew},
         {"every field set", kBrickWall},
         {"values only a file can hold",
-         {"Pietra dura \xc3\xbc",
-          13,
-          256 | 16,
-          "textures/grid.psd",
-          "",
-          {255, 0, 0, 0},
-          {128, 1, 2, 3},
-          {255, 255, 255, 255},
-          {0, 0, 0, 0},
-          128.0f,
-          -1.5f}},
+         {{"Pietra dura \xc3\xbc", 13, 256 | 16},
+          {"textures/grid.psd", ""},
+          {{{255, 0, 0, 0}, {128, 1, 2, 3}, {255, 255, 255, 255}, {0, 0, 0, 0}}},
+          {128.0f, -1.5f}}},
     };
     for (const auto& [what, record] : cases) {
         SCOPED_TRACE(what);
@@ -131,9 +123,10 @@ TEST_F(MaterialTest, SaveThenOpenGivesTheRecordBack) {
         EXPECT_EQ(MaterialView::currentFile, file);
         EXPECT_EQ(Title(), "Nightquill Material Editor - " + file);
         // Named layers are loaded again from the working folder.
-        EXPECT_EQ(MaterialData::textures[0] != 0, !record.texture0.empty());
-        EXPECT_EQ(MaterialData::textures[1] != 0, !record.texture1.empty());
-        EXPECT_EQ(gui::GadgetItemText(MainWindow::summaryList, 3), "Texture 0: " + record.texture0);
+        EXPECT_EQ(MaterialData::textures[0] != 0, !record.textures[0].empty());
+        EXPECT_EQ(MaterialData::textures[1] != 0, !record.textures[1].empty());
+        EXPECT_EQ(gui::GadgetItemText(MainWindow::summaryList, 3),
+                  "Texture 0: " + record.textures[0]);
         platform::ChangeDir(startDir);
     }
 }
@@ -159,8 +152,8 @@ TEST_F(MaterialTest, TextureNamesSurviveSaveAndReopenTwice) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Record record = kNew;
-        record.texture0 = PathText::RelativeTo(c.answer, EditorSettings::path);
-        ASSERT_EQ(record.texture0, c.stored);
+        record.textures[0] = PathText::RelativeTo(c.answer, EditorSettings::path);
+        ASSERT_EQ(record.textures[0], c.stored);
         Fill(record);
         // A name outside the folder is used as it is: it shows in the preview.
         EXPECT_EQ(MaterialData::textures[0] != 0, c.loads);

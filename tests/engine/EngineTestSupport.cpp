@@ -58,6 +58,21 @@ nq_handle AddCube(const std::filesystem::path& dir, nq_color vertexColour) {
     return node;
 }
 
+nq_handle MakeMaterial(const MaterialFields& f) {
+    const nq_handle m = nqMaterialCreate(f.name.c_str());
+    nqMaterialSetType(m, f.type);
+    nqMaterialSetFlags(m, f.flags);
+    nqMaterialSetTexture(m, f.texture0, 0);
+    nqMaterialSetTexture(m, f.texture1, 1);
+    nqMaterialSetAmbient(m, f.ambient);
+    nqMaterialSetDiffuse(m, f.diffuse);
+    nqMaterialSetEmissive(m, f.emissive);
+    nqMaterialSetSpecular(m, f.specular);
+    nqMaterialSetShininess(m, f.shininess);
+    nqMaterialSetParam(m, f.param);
+    return m;
+}
+
 void DrawFrame(nq_handle camera, nq_color background) {
     nqSceneBegin(3, background);
     nqSceneRender(camera);

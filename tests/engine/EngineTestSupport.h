@@ -23,6 +23,17 @@ inline void WriteBytes(const std::filesystem::path& file, const std::string& byt
 // The editor's way to show a mesh: load, colour every vertex, make a node,
 // free the mesh. Writes the cube file into dir; returns the node.
 nq_handle AddCube(const std::filesystem::path& dir, nq_color vertexColour);
+// Every field of a material.
+struct MaterialFields {
+    std::string name;
+    int type = 1, flags = 0;
+    nq_handle texture0 = 0, texture1 = 0;
+    nq_color ambient = 0, diffuse = 0, emissive = 0, specular = 0;
+    float shininess = 0, param = 0;
+};
+// A new material with each field set through the engine's own setters.
+nq_handle MakeMaterial(const MaterialFields& fields);
+
 // One frame through the camera over the background colour.
 void DrawFrame(nq_handle camera, nq_color background);
 

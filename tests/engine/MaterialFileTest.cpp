@@ -110,17 +110,9 @@ TEST_F(MaterialFileTest, SavedThenLoadedGivesEveryFieldBackExactly) {
         SCOPED_TRACE(r.what);
         const nq_handle texture0 = r.textureInside ? nqTextureLoad(inside.c_str(), 1) : 0;
         const nq_handle texture1 = r.textureOutside ? nqTextureLoad(elsewhere.c_str(), 1) : 0;
-        const nq_handle m = nqMaterialCreate(r.name.c_str());
-        nqMaterialSetType(m, r.type);
-        nqMaterialSetFlags(m, r.flags);
-        nqMaterialSetTexture(m, texture0, 0);
-        nqMaterialSetTexture(m, texture1, 1);
-        nqMaterialSetAmbient(m, r.ambient);
-        nqMaterialSetDiffuse(m, r.diffuse);
-        nqMaterialSetEmissive(m, r.emissive);
-        nqMaterialSetSpecular(m, r.specular);
-        nqMaterialSetShininess(m, r.shininess);
-        nqMaterialSetParam(m, r.param);
+        const nq_handle m =
+            nqtest::MakeMaterial({r.name, r.type, r.flags, texture0, texture1, r.ambient,
+                                  r.diffuse, r.emissive, r.specular, r.shininess, r.param});
         const fs::path file = work / "materials" / "round trip.mat";
         fs::create_directories(file.parent_path());
         ASSERT_EQ(nqMaterialSave(m, file.c_str(), Folder().c_str()), 1);
@@ -160,22 +152,7 @@ TEST_F(MaterialFileTest, SavedThenLoadedGivesEveryFieldBackExactly) {
 
 // A file written by hand in the documented form, with a comment, spacing, a
 // texture that is missing and the layers in the other order.
-const char* const kHandWritten = R"(<?xml version="1.0" encoding="UTF-8"?>
-<!-- written by hand -->
-<material version="1">
-  <name>Hand &amp; made</name>
-  <type>7</type>
-  <flags>17</flags>
-  <texture layer="1">textures/brick.bmp</texture>
-  <texture layer="0">textures/missing.png</texture>
-  <ambient a="1" r="2" g="3" b="4"/>
-  <diffuse a="255" r="200" g="40" b="40"/>
-  <emissive a="0" r="0" g="0" b="0"/>
-  <specular a="255" r="255" g="255" b="255"/>
-  <shininess> 12.5 </shininess>
-  <param>-0.25</param>
-</material>
-)";
+const std::string kHandWritten = ReadFile(NQ_ENGINE_FIXTURES "/hand-written.mat");
 
 TEST_F(MaterialFileTest, HandWrittenFileLoadsAndAMissingTextureKeepsItsName) {
     const fs::path file = work / "hand.mat";

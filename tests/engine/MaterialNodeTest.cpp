@@ -110,16 +110,9 @@ class MaterialNodeTest : public nqtest::EngineTest {
     void Apply(const Settings& s) {
         const nq_handle t0 = s.textured ? nqTextureLoad((dir / "checker.tga").c_str(), 1) : 0;
         const nq_handle t1 = s.textured ? nqTextureLoad((dir / "grey.tga").c_str(), 1) : 0;
-        const nq_handle m = nqMaterialCreate("test");
-        nqMaterialSetType(m, s.type);
-        nqMaterialSetFlags(m, s.flags);
-        nqMaterialSetTexture(m, t0, 0);
-        nqMaterialSetTexture(m, t1, 1);
-        nqMaterialSetAmbient(m, s.ambient);
-        nqMaterialSetDiffuse(m, s.diffuse);
-        nqMaterialSetEmissive(m, Argb(255, 0, 0, 0));
-        nqMaterialSetSpecular(m, s.specular);
-        nqMaterialSetShininess(m, s.shininess);
+        const nq_handle m =
+            nqtest::MakeMaterial({"test", s.type, s.flags, t0, t1, s.ambient, s.diffuse,
+                                  Argb(255, 0, 0, 0), s.specular, s.shininess});
         ASSERT_EQ(nqNodeSetMaterial(node, m, 0), 1);
         nqMaterialFree(m);
         nqTextureFree(t0);
@@ -128,9 +121,7 @@ class MaterialNodeTest : public nqtest::EngineTest {
 
     // A frame, sampled on a grid over the sphere.
     std::vector<Rgb> Picture() {
-        nqSceneBegin(3, kBackground);
-        nqSceneRender(camera);
-        nqSceneEnd();
+        nqtest::DrawFrame(camera, kBackground);
         std::vector<Rgb> samples;
         for (int y = kHeight / 8; y < kHeight * 7 / 8; y += 6)
             for (int x = kWidth / 4; x < kWidth * 3 / 4; x += 6)
