@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 
+#include "CommaLocale.h"
 #include "EditorHarness.h"
 #include "EditorSettings.h"
 #include "EngineBinding.h"
@@ -322,12 +323,8 @@ TEST_F(EventTest, NumberTextsStayInTheCLocale) {
         // ...but not for numbers.
         EXPECT_EQ(std::string(std::setlocale(LC_NUMERIC, nullptr)), "C");
     }
-    setenv("LOCPATH", NQ_TEST_LOCALE_DIR, 1);
-    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
-    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "no de_DE.UTF-8 locale";
-    char probe[16];
-    std::snprintf(probe, sizeof probe, "%.1f", 12.5);
-    ASSERT_EQ(std::string(probe), "12,5"); // the locale really uses a comma
+    const nqtest::CommaNumbers comma(NQ_TEST_LOCALE_DIR);
+    ASSERT_TRUE(comma.InForce()) << "no de_DE.UTF-8 locale with a decimal comma";
 
     MaterialData::shininess = 3.0f;
     EXPECT_EQ(ChooseTextLine(9, "12.5"), "3.00000000");
@@ -335,7 +332,6 @@ TEST_F(EventTest, NumberTextsStayInTheCLocale) {
     EXPECT_EQ(Line(9), "Shininess: 12.5000000");
     EXPECT_EQ(ChooseTextLine(9, std::nullopt), "12.5000000");
     EXPECT_EQ(MaterialData::shininess, 12.5f);
-    std::setlocale(LC_NUMERIC, before.c_str());
 }
 
 TEST_F(EventTest, TypeAndFlagsLinesStoreTheDialogsResult) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "CommaLocale.h"
 #include "TextConversions.h"
 
 namespace {
@@ -71,21 +72,17 @@ TEST(TextConversions, FloatTextHasNineSignificantDigitsAndAPoint) {
 }
 
 // A comma locale in force for numbers changes neither direction, and the
-// process's locale is as it was afterwards.
+// conversions leave it in force.
 TEST(TextConversions, NumbersStayInTheCLocale) {
-    setenv("LOCPATH", NQ_TEST_LOCALE_DIR, 1);
-    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
-    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "no de_DE.UTF-8 locale";
-    char probe[16];
-    std::snprintf(probe, sizeof probe, "%.1f", 12.5);
-    ASSERT_EQ(std::string(probe), "12,5"); // the locale really uses a comma
+    const nqtest::CommaNumbers comma(NQ_TEST_LOCALE_DIR);
+    ASSERT_TRUE(comma.InForce()) << "no de_DE.UTF-8 locale with a decimal comma";
 
     EXPECT_EQ(FloatText(12.5f), "12.5000000");
     EXPECT_EQ(ReadFloat("12.5"), 12.5f);
     EXPECT_EQ(ReadFloat("12,5"), 12.0f);
+    char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 12.5);
     EXPECT_EQ(std::string(probe), "12,5");
-    std::setlocale(LC_NUMERIC, before.c_str());
 }
 
 TEST(TextConversions, ColorTextIsRedGreenBlueInDecimal) {
