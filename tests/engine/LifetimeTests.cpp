@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "TestWindow.h"
 
 #include <X11/Xlib.h>
 
