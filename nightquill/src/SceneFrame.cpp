@@ -93,7 +93,8 @@ int nq::nqSceneRender(nq_handle camera) {
     auto* driver = nq::Driver();
     const irr::core::rect<irr::s32> viewport = driver->getViewPort();
     if (viewport.getWidth() > 0 && viewport.getHeight() > 0)
-        cam->setAspectRatio(static_cast<float>(viewport.getWidth()) / viewport.getHeight());
+        cam->setAspectRatio(static_cast<float>(viewport.getWidth()) /
+                            static_cast<float>(viewport.getHeight()));
     if (!current.open) { // outside a frame: draw into whatever the driver holds
         Draw(cam);
         return 1;
