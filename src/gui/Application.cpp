@@ -84,7 +84,8 @@ class TickTimer : public QObject {
     }
     void Schedule() {
         ++due_;
-        double wait = due_ * 1000.0 / perSecond_ - static_cast<double>(clock_.elapsed());
+        double wait =
+            static_cast<double>(due_) * 1000.0 / perSecond_ - static_cast<double>(clock_.elapsed());
         if (wait < -250.0) { // far behind (the program was busy): start afresh
             clock_.restart();
             due_ = 1;

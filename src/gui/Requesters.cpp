@@ -19,7 +19,7 @@ namespace {
 QStringList NameFilters(const std::string& filter) {
     QStringList out;
     for (const QString& group : detail::ToQt(filter).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const int colon = group.indexOf(QLatin1Char(':'));
+        const qsizetype colon = group.indexOf(QLatin1Char(':'));
         const QString description = colon < 0 ? group : group.left(colon);
         const QString extensions = colon < 0 ? QString() : group.mid(colon + 1);
         QStringList patterns;
@@ -35,7 +35,7 @@ QStringList NameFilters(const std::string& filter) {
 // The first extension a "Description:ext,ext" filter names ("" when none).
 QString DefaultSuffix(const std::string& filter) {
     const QString group = detail::ToQt(filter).section(QLatin1Char(';'), 0, 0);
-    const int colon = group.indexOf(QLatin1Char(':'));
+    const qsizetype colon = group.indexOf(QLatin1Char(':'));
     return colon < 0 ? QString() : group.mid(colon + 1).section(QLatin1Char(','), 0, 0).trimmed();
 }
 
@@ -83,7 +83,7 @@ class QtRequesters : public Requesters {
             dialog.setDefaultSuffix(DefaultSuffix(filter));
         // The starting path: a folder and a pre-filled name, split at the last "/".
         const QString path = detail::ToQt(initialPath);
-        const int slash = path.lastIndexOf(QLatin1Char('/'));
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
         const QString folder = slash < 0 ? QString() : path.left(slash + 1);
         const QString name = slash < 0 ? path : path.mid(slash + 1);
         if (!folder.isEmpty())

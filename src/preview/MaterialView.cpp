@@ -41,8 +41,9 @@ bool orbiting = false;
 // step, so the user can keep moving the mouse one way and the camera keeps
 // turning: one degree per pixel.
 void Orbit() {
-    const int dx = nqMouseX() - lastMouseX;
-    const int dy = nqMouseY() - lastMouseY;
+    // In degrees; a step moves the pointer by a few hundred pixels at most.
+    const auto dx = static_cast<float>(nqMouseX() - lastMouseX);
+    const auto dy = static_cast<float>(nqMouseY() - lastMouseY);
     nqMousePosition(gui::ClientWidth(MainWindow::previewPanel) / 2,
                     gui::ClientHeight(MainWindow::previewPanel) / 2);
     lastMouseX = nqMouseX();
