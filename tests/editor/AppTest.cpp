@@ -198,4 +198,6 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    "C:/work/stone.mat",
                    {"C:\\work\\stone.mat", "C:\\work\\stone"}}),
-    [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<EndingCase>& instance) {
+        return std::string(instance.param.name);
+    });

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Renderers, RendererTest,
                          ::testing::Values(RendererCase{"OpenGL", 1, NQ_DRIVER_OPENGL, true},
                                            RendererCase{"Software", -1, 0, false},
                                            RendererCase{"Default", 1, 0, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(EngineTest, DisplayOpensOnceAndOnlyInAUsableWindow) {
     TestWindow window(400, 300);

@@ -164,7 +164,7 @@ TEST_P(FrameTest, DisplayFollowsItsHostWindowsSize) {
 INSTANTIATE_TEST_SUITE_P(Renderers, FrameTest,
                          ::testing::Values(RendererCase{"OpenGL", 1, NQ_DRIVER_OPENGL},
                                            RendererCase{"Software", -1, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 } // namespace
 } // namespace nqtest

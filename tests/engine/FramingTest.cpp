@@ -68,7 +68,7 @@ TEST_P(FramingTest, MeshesOfAnySizeAndPlaceCoverTheSameShare) {
 
 INSTANTIATE_TEST_SUITE_P(Renderers, FramingTest,
                          ::testing::Values(Renderer{"OpenGL", 1}, Renderer{"Software", -1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 } // namespace
 } // namespace nqtest

@@ -275,7 +275,7 @@ TEST_F(LoaderTest, UnusedImagesAreKeptWithinABound) {
     constexpr int kFiles = 40; // more than the cache keeps unused
     for (int i = 0; i < kFiles; ++i) {
         const fs::path file = dir / ("t" + std::to_string(i) + ".tga");
-        WriteBytes(file, Tga(i, 0, 0));
+        WriteBytes(file, Tga(static_cast<unsigned char>(i), 0, 0));
         const nq_handle t = nqTextureLoad(file.c_str(), 1);
         ASSERT_NE(t, 0);
         nqTextureFree(t);

@@ -207,13 +207,14 @@ TEST_F(MaterialNodeTest, HighlightIsRoundOnACoarseMesh) {
     double cx = 0, cy = 0;
     for (auto [x, y] : spot)
         cx += x, cy += y;
-    cx /= spot.size();
-    cy /= spot.size();
+    const auto count = static_cast<double>(spot.size());
+    cx /= count;
+    cy /= count;
     double reach = 0;
     for (auto [x, y] : spot)
         reach = std::max(reach, std::hypot(x - cx, y - cy));
     reach += 0.5;
-    const double roundness = spot.size() / (std::acos(-1.0) * reach * reach);
+    const double roundness = count / (std::acos(-1.0) * reach * reach);
     EXPECT_GT(roundness, 0.8) << spot.size() << " pixels within " << reach;
 }
 
@@ -340,7 +341,9 @@ TEST_P(MaterialRendererTest, VertexColoursComeBackAfterAGlow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, MaterialRendererTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Software" : "OpenGL"; });
+                         [](const auto& instance) {
+                             return instance.param ? "Software" : "OpenGL";
+                         });
 
 TEST_F(MaterialNodeTest, NodeKeepsItsLookAfterMaterialAndTexturesAreFreed) {
     // Apply frees the material and both textures right after setting them.

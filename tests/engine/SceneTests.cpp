@@ -130,7 +130,7 @@ TEST_P(OrbitTest, MoveBacksOffAlongTheCameraAxis) {
 INSTANTIATE_TEST_SUITE_P(Renderers, OrbitTest,
                          ::testing::Values(OrbitRenderer{"OpenGL", 1},
                                            OrbitRenderer{"Software", -1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 } // namespace
 } // namespace nqtest

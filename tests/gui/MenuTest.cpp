@@ -203,7 +203,8 @@ TEST_F(Menus, AltWithTheFirstLetterOrF10OpenTheMenus) {
         EXPECT_EQ(open, detail::Find(c.opens)->menu.data()) << GadgetText(c.opens);
         if (open)
             open->close();
-        QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; });
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }))
+            << "the menu stays open";
     }
     EXPECT_TRUE(QueuedTags().empty());
 }

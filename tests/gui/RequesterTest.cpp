@@ -149,7 +149,8 @@ TEST_F(QtRequesters, TheFileListShowsEveryColumnInFull) {
         if (!tree)
             return static_cast<QDialog*>(w)->reject();
         QAbstractItemModel* model = tree->model();
-        (void)QTest::qWaitFor([&] { return model->rowCount(tree->rootIndex()) > 0; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(tree->rootIndex()) > 0; }))
+            << "the file list stays empty";
         rows = model->rowCount(tree->rootIndex());
         // The columns take their widths from what is shown, a moment later.
         const QFontMetrics metrics(tree->font());
