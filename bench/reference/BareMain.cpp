@@ -135,7 +135,7 @@ double ResidentMiB() {
             kib = std::strtol(line + 6, nullptr, 10);
     if (status)
         std::fclose(status);
-    return kib / 1024.0;
+    return static_cast<double>(kib) / 1024.0;
 }
 
 class Bare {
@@ -168,7 +168,7 @@ class Bare {
         scene_ = device_->getSceneManager();
         camera_ = scene_->addCameraSceneNode(nullptr, core::vector3df(0, 0, -5),
                                              core::vector3df(0, 0, 0));
-        camera_->setAspectRatio(static_cast<float>(o_.width) / o_.height);
+        camera_->setAspectRatio(static_cast<float>(o_.width) / static_cast<float>(o_.height));
         auto* light = scene_->addLightSceneNode(camera_);
         light->setLightType(video::ELT_DIRECTIONAL);
         light->setRotation(core::vector3df(15, 15, 0));
@@ -214,7 +214,7 @@ class Bare {
     }
 
     void Frame(float zoom = 5.0f) {
-        const float a = yaw_ * core::DEGTORAD;
+        const float a = static_cast<float>(yaw_) * core::DEGTORAD;
         camera_->setPosition(core::vector3df(0, 0, 0));
         camera_->setPosition(core::vector3df(std::sin(a) * zoom, 0, -std::cos(a) * zoom));
         driver_->beginScene(true, true,
@@ -259,7 +259,7 @@ class Bare {
             const double t0 = NowMs();
             if (o_.orbit)
                 Orbit();
-            Frame(o_.orbit ? 5.0f : 5.0f + (i & 1));
+            Frame(o_.orbit ? 5.0f : 5.0f + static_cast<float>(i & 1));
             times.push_back(NowMs() - t0);
         }
         std::printf("step_ms %.4f\ncpu_ms %.4f\n", bench::Median(times),
