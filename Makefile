@@ -16,6 +16,9 @@ FUZZ_SMOKE_SECONDS ?= 45
 RUN_DIR ?= bundle
 # Where `make install` lays out the bundle.
 PREFIX ?= /opt/nightquill-material-editor
+# Compiler warnings stop every build made here, as they stop CI's. A newer
+# compiler's new warning can be let through with `make build WERROR=OFF`.
+WERROR ?= ON
 
 .PHONY: all deps configure build run install test check bench clean \
 	build-sanitize test-sanitize build-fuzz fuzz fuzz-smoke
@@ -26,7 +29,7 @@ deps:
 	scripts/install-deps
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNQ_WARNINGS_AS_ERRORS=$(WERROR)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -52,7 +55,7 @@ check: build
 build-sanitize: deps
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-	  -DNQ_SANITIZE=ON -DNQ_BUILD_BENCH=OFF
+	  -DNQ_SANITIZE=ON -DNQ_BUILD_BENCH=OFF -DNQ_WARNINGS_AS_ERRORS=$(WERROR)
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 
 test-sanitize: build-sanitize
@@ -60,7 +63,8 @@ test-sanitize: build-sanitize
 
 build-fuzz: deps
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DNQ_FUZZ=ON
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DNQ_FUZZ=ON \
+	  -DNQ_WARNINGS_AS_ERRORS=$(WERROR)
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 
 fuzz: build-fuzz
