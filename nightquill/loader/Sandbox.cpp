@@ -76,7 +76,8 @@ bool InstallSyscallFilter() {
           "rt_sigreturn", "restart_syscall", "exit", "exit_group"})
         ok = Allow(filter, name) && ok;
     // Memory that is never executable: no code can be mapped or made.
-    const scmp_arg_cmp noExec = SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0);
+    // Written out rather than with SCMP_A2, whose compound literal is C only.
+    const scmp_arg_cmp noExec{2, SCMP_CMP_MASKED_EQ, PROT_EXEC, 0}; // argument 2: the protection
     ok = Allow(filter, "mmap", 1, &noExec) && ok;
     ok = Allow(filter, "mprotect", 1, &noExec) && ok;
     ok = ok && seccomp_load(filter) == 0;
