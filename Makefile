@@ -2,7 +2,8 @@
 # `make test` builds it and runs every check: the test suite, the same suite
 # under AddressSanitizer and UBSan, and a short run of every fuzz target.
 #
-# For developers: `make check` runs the test suite only, `make test-sanitize`
+# For developers: `make check` checks the sources' layout (scripts/check-format)
+# and runs the test suite, `make format` lays the sources out, `make test-sanitize`
 # the sanitizer suite, `make fuzz-smoke` a short fuzz run and `make fuzz` a long
 # one (FUZZ_SECONDS per target).
 BUILD_DIR ?= build
@@ -21,7 +22,7 @@ PREFIX ?= /opt/nightquill-material-editor
 WERROR ?= ON
 
 .PHONY: all deps configure build run install test check bench clean \
-	build-sanitize test-sanitize build-fuzz fuzz fuzz-smoke
+	build-sanitize test-sanitize build-fuzz fuzz fuzz-smoke format check-format
 
 all: build
 
@@ -47,8 +48,14 @@ test:
 	$(MAKE) test-sanitize
 	$(MAKE) fuzz-smoke
 
-check: build
+check: check-format build
 	scripts/test $(BUILD_DIR)
+
+check-format: deps
+	scripts/check-format
+
+format: deps
+	scripts/format
 
 # -O1 and line tables only: sanitizer reports keep their file and line while
 # the build stays quick; assertions stay on.
