@@ -92,13 +92,19 @@ std::string Replace(const std::string& text, const std::string& what, const std:
     return result;
 }
 
+namespace {
+double Microseconds(const timespec& time) {
+    return static_cast<double>(time.tv_sec) * 1e6 + static_cast<double>(time.tv_nsec) / 1e3;
+}
+} // namespace
+
 void MarkStartupStage(const char* stage) {
     static const char* const setting = std::getenv("NQ_STARTUP_TIMES");
     if (setting == nullptr)
         return;
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    const double nowUs = now.tv_sec * 1e6 + now.tv_nsec / 1e3;
+    const double nowUs = Microseconds(now);
     static const double originUs = [&] {
         const double launched = std::strtod(setting, nullptr);
         // A launch time from the last minute; anything else counts from here.
@@ -107,7 +113,7 @@ void MarkStartupStage(const char* stage) {
     timespec cpu{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
     std::fprintf(stderr, "startup %s %.1f cpu %.1f\n", stage, (nowUs - originUs) / 1e3,
-                 cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6);
+                 Microseconds(cpu) / 1e3);
 }
 
 } // namespace platform

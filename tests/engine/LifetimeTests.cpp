@@ -163,8 +163,8 @@ TEST_P(XErrorHandlerTest, LeavesAHandlerPutInFrontOfItsOwn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, XErrorHandlerTest, ::testing::Values(1, -1),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param > 0 ? "OpenGL" : "Software");
+                         [](const ::testing::TestParamInfo<int>& instance) {
+                             return std::string(instance.param > 0 ? "OpenGL" : "Software");
                          });
 
 } // namespace
