@@ -11,8 +11,8 @@
 #include <string>
 
 #include "BenchEditor.h"
-#include "EngineBinding.h"
 #include "EditorSettings.h"
+#include "EngineBinding.h"
 #include "MaterialData.h"
 #include "MaterialView.h"
 
@@ -26,8 +26,7 @@ constexpr int kSide = 1024;
 // A 32-bit TGA, top row first, with a pattern that differs per seed.
 void WriteTga(const fs::path& file, int seed) {
     std::string bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    bytes += {char(kSide & 0xff), char(kSide >> 8), char(kSide & 0xff), char(kSide >> 8), 32,
-              0x28};
+    bytes += {char(kSide & 0xff), char(kSide >> 8), char(kSide & 0xff), char(kSide >> 8), 32, 0x28};
     bytes.reserve(bytes.size() + std::size_t(kSide) * kSide * 4);
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)

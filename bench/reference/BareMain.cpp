@@ -217,9 +217,8 @@ class Bare {
         const float a = static_cast<float>(yaw_) * core::DEGTORAD;
         camera_->setPosition(core::vector3df(0, 0, 0));
         camera_->setPosition(core::vector3df(std::sin(a) * zoom, 0, -std::cos(a) * zoom));
-        driver_->beginScene(true, true,
-                            video::SColor(255, o_.background[0], o_.background[1],
-                                          o_.background[2]));
+        driver_->beginScene(
+            true, true, video::SColor(255, o_.background[0], o_.background[1], o_.background[2]));
         scene_->drawAll();
         driver_->endScene();
     }

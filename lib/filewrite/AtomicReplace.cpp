@@ -81,7 +81,8 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& target
     while (const dirent* entry = readdir(dir)) {
         const std::string_view name = entry->d_name;
         const std::size_t suffixLength = std::strlen(kTemporarySuffix);
-        if (name.size() <= prefix.size() + suffixLength || name.substr(0, prefix.size()) != prefix ||
+        if (name.size() <= prefix.size() + suffixLength ||
+            name.substr(0, prefix.size()) != prefix ||
             name.substr(name.size() - suffixLength) != kTemporarySuffix)
             continue;
         const std::string_view middle =

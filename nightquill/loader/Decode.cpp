@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 
 #include "LoaderProtocol.h"
@@ -30,8 +30,8 @@ void ConvertRow(const irr::video::IImage& image, irr::u32 y, const irr::u8* row,
         return;
     case irr::video::ECF_R8G8B8:
         for (irr::u32 x = 0; x < width; ++x, row += 3)
-            out[x] = 0xff000000u | (std::uint32_t(row[0]) << 16) | (std::uint32_t(row[1]) << 8) |
-                     row[2];
+            out[x] =
+                0xff000000u | (std::uint32_t(row[0]) << 16) | (std::uint32_t(row[1]) << 8) | row[2];
         return;
     case irr::video::ECF_A1R5G5B5:
     case irr::video::ECF_R5G6B5:
@@ -102,8 +102,7 @@ bool TextXComplete(DescriptorFile& file) {
 bool JpegComplete(DescriptorFile& file) {
     const long size = file.getSize();
     unsigned char head[2];
-    if (size < 4 || !file.seek(0) || file.read(head, 2) != 2 || head[0] != 0xFF ||
-        head[1] != 0xD8)
+    if (size < 4 || !file.seek(0) || file.read(head, 2) != 2 || head[0] != 0xFF || head[1] != 0xD8)
         return true; // not a JPEG: other readers check their own sizes
     std::string data(static_cast<std::size_t>(size), '\0');
     if (!file.seek(0) ||
@@ -113,8 +112,7 @@ bool JpegComplete(DescriptorFile& file) {
     // Walk the marker segments up to the first start of scan.
     std::size_t at = 2;
     for (;;) {
-        while (at < data.size() && byte(at) == 0xFF && at + 1 < data.size() &&
-               byte(at + 1) == 0xFF)
+        while (at < data.size() && byte(at) == 0xFF && at + 1 < data.size() && byte(at + 1) == 0xFF)
             ++at; // fill bytes
         if (at + 4 > data.size() || byte(at) != 0xFF)
             return false;
@@ -149,7 +147,8 @@ irr::s32 DescriptorFile::read(void* buffer, irr::u32 sizeToRead) {
     if (!buffer)
         return 0;
     const std::size_t want =
-        pos_ >= size_ ? 0 : std::min<std::size_t>(sizeToRead, static_cast<std::size_t>(size_ - pos_));
+        pos_ >= size_ ? 0
+                      : std::min<std::size_t>(sizeToRead, static_cast<std::size_t>(size_ - pos_));
     if (want < sizeToRead)
         readPastEnd_ = true;
     auto* out = static_cast<char*>(buffer);
@@ -227,11 +226,12 @@ bool DecodeImage(irr::IrrlichtDevice* device, DescriptorFile& file, std::string&
     // A loader whose sizes overflowed made a buffer smaller than its
     // dimensions: read nothing from it.
     const std::uint64_t rowBytes = std::uint64_t(size.Width) * image->getBytesPerPixel();
-    const bool sane = !file.ReadPastEnd() && size.Width > 0 && size.Height > 0 && size.Width <= wire::kMaxImageSide &&
-                      size.Height <= wire::kMaxImageSide && 8 + pixels * 4 <= wire::kMaxPayload &&
-                      image->getBytesPerPixel() > 0 && image->getPitch() >= rowBytes &&
-                      std::uint64_t(image->getPitch()) * size.Height ==
-                          image->getImageDataSizeInBytes();
+    const bool sane =
+        !file.ReadPastEnd() && size.Width > 0 && size.Height > 0 &&
+        size.Width <= wire::kMaxImageSide && size.Height <= wire::kMaxImageSide &&
+        8 + pixels * 4 <= wire::kMaxPayload && image->getBytesPerPixel() > 0 &&
+        image->getPitch() >= rowBytes &&
+        std::uint64_t(image->getPitch()) * size.Height == image->getImageDataSizeInBytes();
     const auto* data = sane ? static_cast<const irr::u8*>(image->lock()) : nullptr;
     if (data) {
         payload.reserve(8 + pixels * 4);

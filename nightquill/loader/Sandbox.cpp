@@ -70,10 +70,11 @@ bool InstallSyscallFilter() {
         return false;
     bool ok = true;
     for (const char* name :
-         {"read", "readv", "pread64", "recvmsg", "write", "writev", "close", "fstat", "lseek",
-          "brk", "munmap", "mremap", "madvise",
-          "futex", "clock_gettime", "clock_getres", "gettimeofday", "time", "getpid", "gettid",
-          "rt_sigreturn", "restart_syscall", "exit", "exit_group"})
+         {"read",         "readv",           "pread64", "recvmsg",   "write",
+          "writev",       "close",           "fstat",   "lseek",     "brk",
+          "munmap",       "mremap",          "madvise", "futex",     "clock_gettime",
+          "clock_getres", "gettimeofday",    "time",    "getpid",    "gettid",
+          "rt_sigreturn", "restart_syscall", "exit",    "exit_group"})
         ok = Allow(filter, name) && ok;
     // Memory that is never executable: no code can be mapped or made.
     // Written out rather than with SCMP_A2, whose compound literal is C only.

@@ -19,6 +19,12 @@ nq_color nq::nqGetColor(int alpha, int red, int green, int blue) {
                                  byte(blue));
 }
 
-int nq::nqGetRed(nq_color color) { return static_cast<int>(Component(color, 16)); }
-int nq::nqGetGreen(nq_color color) { return static_cast<int>(Component(color, 8)); }
-int nq::nqGetBlue(nq_color color) { return static_cast<int>(Component(color, 0)); }
+int nq::nqGetRed(nq_color color) {
+    return static_cast<int>(Component(color, 16));
+}
+int nq::nqGetGreen(nq_color color) {
+    return static_cast<int>(Component(color, 8));
+}
+int nq::nqGetBlue(nq_color color) {
+    return static_cast<int>(Component(color, 0));
+}

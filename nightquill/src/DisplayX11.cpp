@@ -63,12 +63,12 @@ struct State {
     x11::Connection x; // the engine's own connection
     Window host = 0;   // the window the display was opened in (the host's)
     x11::ColormapRef colormap;
-    x11::WindowRef child;         // the window the user sees
-    Window offscreen = 0;         // software: Irrlicht's own window inside the child, never mapped
-    x11::GcRef gc;                // software: copies frames to the child
-    Frame frame;                  // software: the frame copied to the child
-    bool shmUsable = false;       // software: the server takes shared memory from us
-    Visual* visual = nullptr;     // the child's visual
+    x11::WindowRef child;     // the window the user sees
+    Window offscreen = 0;     // software: Irrlicht's own window inside the child, never mapped
+    x11::GcRef gc;            // software: copies frames to the child
+    Frame frame;              // software: the frame copied to the child
+    bool shmUsable = false;   // software: the server takes shared memory from us
+    Visual* visual = nullptr; // the child's visual
     int depth = 0;
     unsigned long background = 0; // the child's background pixel
     bool backgroundSet = false;
@@ -225,9 +225,9 @@ bool CreateChild(State& s, Visual* visual, int depth) {
     a.colormap = s.colormap.Get();
     a.border_pixel = 0;
     a.background_pixmap = None; // no clearing by the server before a frame
-    s.child = x11::WindowRef(x, XCreateWindow(x, s.host, 0, 0, s.width, s.height, 0, depth,
-                                              InputOutput, visual,
-                                              CWColormap | CWBorderPixel | CWBackPixmap, &a));
+    s.child =
+        x11::WindowRef(x, XCreateWindow(x, s.host, 0, 0, s.width, s.height, 0, depth, InputOutput,
+                                        visual, CWColormap | CWBorderPixel | CWBackPixmap, &a));
     s.visual = visual;
     s.depth = depth;
     // Structure and exposure events only: the host keeps receiving the
@@ -307,8 +307,8 @@ bool OpenSoftware(State& s) {
 bool MakeSharedFrame(State& s) {
     Display* x = s.x.get();
     Frame& f = s.frame;
-    f.image.reset(XShmCreateImage(x, s.visual, s.depth, ZPixmap, nullptr, f.shm.Info(), s.width,
-                                  s.height));
+    f.image.reset(
+        XShmCreateImage(x, s.visual, s.depth, ZPixmap, nullptr, f.shm.Info(), s.width, s.height));
     if (!f.image)
         return false;
     const unsigned long before = xErrors;
@@ -448,8 +448,8 @@ irr::IrrlichtDevice* Open(int width, int height, Renderer renderer, unsigned lon
     s.host = hostWindow;
     XWindowAttributes attributes{};
     const unsigned long before = xErrors;
-    const bool hostExists = XGetWindowAttributes(s.x.get(), s.host, &attributes) &&
-                            NoErrorsSince(s.x.get(), before);
+    const bool hostExists =
+        XGetWindowAttributes(s.x.get(), s.host, &attributes) && NoErrorsSince(s.x.get(), before);
     s.width = std::max(1, width > 0 ? width : attributes.width);
     s.height = std::max(1, height > 0 ? height : attributes.height);
     const bool open =

@@ -139,11 +139,10 @@ void Take(Picture& p, irr::scene::ICameraSceneNode* camera, int flags,
     const auto size = driver->getScreenSize();
     Word(p, (std::uint64_t{size.Width} << 32) | size.Height);
     const auto viewport = driver->getViewPort();
-    p.numbers.insert(p.numbers.end(),
-                     {static_cast<float>(viewport.UpperLeftCorner.X),
-                      static_cast<float>(viewport.UpperLeftCorner.Y),
-                      static_cast<float>(viewport.LowerRightCorner.X),
-                      static_cast<float>(viewport.LowerRightCorner.Y)});
+    p.numbers.insert(p.numbers.end(), {static_cast<float>(viewport.UpperLeftCorner.X),
+                                       static_cast<float>(viewport.UpperLeftCorner.Y),
+                                       static_cast<float>(viewport.LowerRightCorner.X),
+                                       static_cast<float>(viewport.LowerRightCorner.Y)});
     Word(p, static_cast<std::uint32_t>(flags));
     Word(p, background.color);
     Colour(p, scene->getAmbientLight());

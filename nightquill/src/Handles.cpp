@@ -6,7 +6,8 @@ namespace nq {
 // before nqLibFinish names nothing after the engine is started again.
 nq_handle NewHandle() {
     static nq_handle next = 0;
-    if (++next <= 0) next = 1; // wraps only after two billion objects
+    if (++next <= 0)
+        next = 1; // wraps only after two billion objects
     return next;
 }
 

@@ -15,7 +15,7 @@ nq_handle NewHandle();
 
 // The objects of one kind, by handle.
 template <typename T> class HandleTable {
-public:
+  public:
     nq_handle Add(T value) {
         nq_handle h = NewHandle();
         items_.emplace(h, std::move(value));
@@ -36,10 +36,11 @@ public:
     void Clear() { items_.clear(); }
     std::size_t Size() const { return items_.size(); }
     template <typename F> void ForEach(F&& f) {
-        for (auto& [h, v] : items_) f(h, v);
+        for (auto& [h, v] : items_)
+            f(h, v);
     }
 
-private:
+  private:
     std::unordered_map<nq_handle, T> items_;
 };
 

@@ -396,8 +396,7 @@ bool Identify(const std::string& path, FileIdentity& identity) {
     return true;
 }
 
-bool Load(wire::Kind kind, const std::string& path, const PayloadUse& use,
-          FileIdentity& identity) {
+bool Load(wire::Kind kind, const std::string& path, const PayloadUse& use, FileIdentity& identity) {
     try {
         const auto deadline = Clock::now() + std::chrono::milliseconds(kLoadTimeLimitMs);
         struct stat info {};
@@ -422,9 +421,9 @@ bool Load(wire::Kind kind, const std::string& path, const PayloadUse& use,
         // One buffer for every answer: memory the engine has used before is
         // much cheaper to fill than new memory. Let go of when very large.
         static std::string payload;
-        const Outcome outcome = Exchange(kind, fd, NameForLoader(path),
-                                         static_cast<std::uint64_t>(info.st_size), payload,
-                                         deadline);
+        const Outcome outcome =
+            Exchange(kind, fd, NameForLoader(path), static_cast<std::uint64_t>(info.st_size),
+                     payload, deadline);
         close(fd);
         const bool used = outcome == Outcome::Loaded && use(payload);
         payload.clear();

@@ -23,8 +23,8 @@ struct FileIdentity {
     long long modified = 0; // nanoseconds
     long long changed = 0;  // status change, nanoseconds
     bool operator==(const FileIdentity& o) const {
-        return device == o.device && inode == o.inode && size == o.size &&
-               modified == o.modified && changed == o.changed;
+        return device == o.device && inode == o.inode && size == o.size && modified == o.modified &&
+               changed == o.changed;
     }
 };
 
@@ -39,17 +39,15 @@ constexpr off_t kMaxFileSize = off_t(256) << 20;
 
 // Has the loader read the file and gives the payload of its reply (see
 // LoaderProtocol.h) to `use`, which checks and takes what it needs (the
-// buffer is reused afterwards) and says whether the payload was sound. `identity` is that of the file the loader
-// read. False when the file is no regular file, is too large, failed before
-// as it is now, cannot be read by the loader in time, or `use` refuses the
-// payload.
+// buffer is reused afterwards) and says whether the payload was sound. `identity` is that of the
+// file the loader read. False when the file is no regular file, is too large, failed before as it
+// is now, cannot be read by the loader in time, or `use` refuses the payload.
 //
 // Failures are remembered by path and identity, so asking again for a file
 // that failed costs nothing until it changes on disk; a load that ran out of
 // time is tried once more before it is remembered.
 using PayloadUse = std::function<bool(std::string& payload)>;
-bool Load(wire::Kind kind, const std::string& path, const PayloadUse& use,
-          FileIdentity& identity);
+bool Load(wire::Kind kind, const std::string& path, const PayloadUse& use, FileIdentity& identity);
 
 // Starts the loader now, if none runs, without waiting for it: it makes
 // itself ready while the engine's host builds its window, so the first load

@@ -10,8 +10,8 @@
 #include "MatFile.h"
 #include "Ops.h"
 #include "ReadFile.h"
-#include "XmlQuiet.h"
 #include "Texture.h"
+#include "XmlQuiet.h"
 
 namespace nq {
 namespace {

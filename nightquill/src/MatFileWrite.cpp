@@ -144,8 +144,9 @@ bool WriteMatFile(const MatFileData& data, const std::string& file) {
     // Nothing the reader would refuse.
     if (size > kMaxMatFileSize)
         return false;
-    return ReplaceFile(file,
-                       std::string_view(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())), size));
+    return ReplaceFile(
+        file,
+        std::string_view(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())), size));
 }
 
 } // namespace nq

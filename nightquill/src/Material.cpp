@@ -1,8 +1,8 @@
 #include "Material.h"
 
 #include "Context.h"
-#include "Ops.h"
 #include "Handles.h"
+#include "Ops.h"
 #include "Texture.h"
 
 namespace nq {

@@ -4,13 +4,13 @@
 
 #include "Engine.h"
 #include "FrameState.h"
-#include "Ops.h"
 #include "Material.h"
 #include "MaterialShaders.h"
 #include "MeshData.h"
+#include "Ops.h"
 #include "SphereMap.h"
-#include "VertexGlow.h"
 #include "Texture.h"
+#include "VertexGlow.h"
 
 namespace nq {
 namespace {
@@ -154,7 +154,8 @@ Drawing DrawingOf(const Material& m, ITexture* layer0, ITexture* layer1, bool me
     // bump shaders read both layers.
     case kNormalMapped:
     case kParallaxMapped: {
-        int bump = meshHasTangents ? BumpMaterialType(m.type == kParallaxMapped, Lit(m, layer0)) : -1;
+        int bump =
+            meshHasTangents ? BumpMaterialType(m.type == kParallaxMapped, Lit(m, layer0)) : -1;
         if (bump < 0 && meshHasTangents && SoftwareRenderer())
             bump = EMT_NORMAL_MAP_SOLID;
         if (bump < 0) {

@@ -88,8 +88,7 @@ constexpr float kDefaultHeight = 0.02f;
 // A uniform's value remembered as last sent to the program, so that Irrlicht
 // (which looks each name up) is asked again only when it changes. The values
 // stay in the program between draws.
-template <typename T>
-class Uniform {
+template <typename T> class Uniform {
   public:
     explicit Uniform(const char* name) : name_(name) {}
     void Send(IMaterialRendererServices* services, T value) {
@@ -221,8 +220,8 @@ class LitConstants : public IShaderConstantSetCallBack {
 };
 
 // The variants compiled for the current driver, by what defines them.
-using BumpKey = std::tuple<bool, bool>;            // parallax, lighting
-using LitKey = std::tuple<LitKind, bool, bool>;    // kind, lighting, fog
+using BumpKey = std::tuple<bool, bool>;         // parallax, lighting
+using LitKey = std::tuple<LitKind, bool, bool>; // kind, lighting, fog
 
 struct Registered {
     IVideoDriver* driver = nullptr;
@@ -286,9 +285,9 @@ int BumpMaterialType(bool parallax, bool lighting) {
     const BumpKey key{parallax, lighting};
     if (const auto found = registered.bump.find(key); found != registered.bump.end())
         return found->second;
-    const int type = Compile(
-        gpu, Definitions({{"PARALLAX", Flag(parallax)}, {"LIGHTING", Flag(lighting)}}),
-        kVertexShader, kPixelShader, new BumpConstants(parallax), EMT_SOLID);
+    const int type =
+        Compile(gpu, Definitions({{"PARALLAX", Flag(parallax)}, {"LIGHTING", Flag(lighting)}}),
+                kVertexShader, kPixelShader, new BumpConstants(parallax), EMT_SOLID);
     registered.bump[key] = type;
     return type;
 }
@@ -303,16 +302,17 @@ int LitMaterialType(LitKind kind, bool lighting, bool fog) {
     const float scale = Layer1Scale(kind);
     const bool glow = kind == LitKind::kGlow;
     const bool vertexAlpha = kind == LitKind::kReflectionAlpha;
-    const int type = Compile(
-        gpu,
-        Definitions({{"LAYER1", Flag(scale > 0.0f)},
-                     {"LAYER1_SCALE", std::to_string(scale)},
-                     {"LIGHTING", Flag(lighting)},
-                     {"GLOW", Flag(glow)},
-                     {"FOG", Flag(fog)},
-                     {"VERTEX_ALPHA", Flag(vertexAlpha)}}),
-        kLitVertexShader, kLitPixelShader, new LitConstants(scale > 0.0f),
-        glow ? EMT_TRANSPARENT_ADD_COLOR : vertexAlpha ? EMT_TRANSPARENT_VERTEX_ALPHA : EMT_SOLID);
+    const int type = Compile(gpu,
+                             Definitions({{"LAYER1", Flag(scale > 0.0f)},
+                                          {"LAYER1_SCALE", std::to_string(scale)},
+                                          {"LIGHTING", Flag(lighting)},
+                                          {"GLOW", Flag(glow)},
+                                          {"FOG", Flag(fog)},
+                                          {"VERTEX_ALPHA", Flag(vertexAlpha)}}),
+                             kLitVertexShader, kLitPixelShader, new LitConstants(scale > 0.0f),
+                             glow          ? EMT_TRANSPARENT_ADD_COLOR
+                             : vertexAlpha ? EMT_TRANSPARENT_VERTEX_ALPHA
+                                           : EMT_SOLID);
     registered.lit[key] = type;
     return type;
 }

@@ -4,11 +4,11 @@
 
 #include "Context.h"
 #include "Engine.h"
-#include "Ops.h"
 #include "Handles.h"
 #include "IrrRef.h"
 #include "MeshData.h"
 #include "Nodes.h"
+#include "Ops.h"
 
 namespace nq {
 namespace {
@@ -108,7 +108,8 @@ irr::scene::IMeshBuffer* TangentBuffer(irr::scene::IMeshBuffer* from) {
     const irr::u32 pitch = irr::video::getVertexPitchFromType(from->getVertexType());
     // Every vertex type starts with the fields of S3DVertex.
     const auto vertex = [&](irr::u32 i) {
-        const auto& v = *reinterpret_cast<const irr::video::S3DVertex*>(bytes + std::size_t(i) * pitch);
+        const auto& v =
+            *reinterpret_cast<const irr::video::S3DVertex*>(bytes + std::size_t(i) * pitch);
         return irr::video::S3DVertexTangents(v.Pos, v.Normal, v.Color, v.TCoords);
     };
     const irr::u32 indexCount = from->getIndexCount();

@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "Engine.h"
-#include "Ops.h"
 #include "Nodes.h"
+#include "Ops.h"
 
 namespace {
 
@@ -42,7 +42,8 @@ int nq::nqNodeFree(nq_handle node) {
 }
 
 int nq::nqNodePosition(nq_handle node, float x, float y, float z) {
-    return Place(node, x, y, z, [](irr::scene::ISceneNode*, irr::core::vector3df to) { return to; });
+    return Place(node, x, y, z,
+                 [](irr::scene::ISceneNode*, irr::core::vector3df to) { return to; });
 }
 
 // Moves by (x, y, z) along the node's own rotated axes.

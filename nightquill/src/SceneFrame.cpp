@@ -3,8 +3,8 @@
 #include "Display.h"
 #include "Engine.h"
 #include "FrameState.h"
-#include "Ops.h"
 #include "Nodes.h"
+#include "Ops.h"
 #include "VertexGlow.h"
 
 int nq::nqSceneAmbient(nq_color color) {

@@ -1,7 +1,7 @@
 // The camera and the light.
 #include "Engine.h"
-#include "Ops.h"
 #include "Nodes.h"
+#include "Ops.h"
 
 // A camera looking along its own +Z axis, with a near plane close enough for
 // small meshes and a far plane beyond any zoom the preview allows.

@@ -57,10 +57,11 @@ class SphereMapper : public irr::scene::ISceneNodeAnimator {
                 normal.normalize();
                 vector3df incident = position - eye;
                 incident.normalize();
-                const vector3df reflected = incident - normal * (2.0f * normal.dotProduct(incident));
-                v.TCoords2 = SphereMapCoordinates(vector3df(
-                    reflected.dotProduct(right), reflected.dotProduct(up),
-                    reflected.dotProduct(forward)));
+                const vector3df reflected =
+                    incident - normal * (2.0f * normal.dotProduct(incident));
+                v.TCoords2 = SphereMapCoordinates(vector3df(reflected.dotProduct(right),
+                                                            reflected.dotProduct(up),
+                                                            reflected.dotProduct(forward)));
             }
             buffer->setDirty(irr::scene::EBT_VERTEX);
         }

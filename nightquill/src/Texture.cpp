@@ -9,11 +9,11 @@
 
 #include "Context.h"
 #include "Engine.h"
-#include "Ops.h"
 #include "Handles.h"
 #include "IrrRef.h"
-#include "Material.h"
 #include "Loader.h"
+#include "Material.h"
+#include "Ops.h"
 
 namespace nq {
 namespace {

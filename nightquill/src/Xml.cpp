@@ -1,5 +1,5 @@
-#include "Ops.h"
 #include "Xml.h"
+#include "Ops.h"
 
 // Closes a reader or a writer: 1 when the handle named a reader, or a writer
 // whose file was written whole; else 0.

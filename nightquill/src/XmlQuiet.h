@@ -10,7 +10,7 @@
 namespace nq {
 
 class XmlQuiet {
-public:
+  public:
     XmlQuiet()
         : structured_(xmlStructuredError), structuredContext_(xmlStructuredErrorContext),
           generic_(xmlGenericError), genericContext_(xmlGenericErrorContext) {
@@ -27,7 +27,7 @@ public:
     static void Swallow(void*, xmlErrorPtr) {}
     static void SwallowText(void*, const char*, ...) {}
 
-private:
+  private:
     xmlStructuredErrorFunc structured_;
     void* structuredContext_;
     xmlGenericErrorFunc generic_;

@@ -29,21 +29,23 @@ constexpr int kParseOptions =
 
 constexpr int kEndElement = XML_READER_TYPE_END_ELEMENT;
 
-
 static_assert(kMaxXmlTextLength == XML_MAX_TEXT_LENGTH, "the writer's limit is the reader's");
 
 xmlTextReaderPtr NewTextReader(const std::string& bytes) {
-    if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
+    if (bytes.size() > static_cast<std::size_t>(INT32_MAX))
+        return nullptr;
     xmlTextReaderPtr reader = xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()),
                                                  nullptr, nullptr, kParseOptions);
-    if (reader) xmlTextReaderSetStructuredErrorHandler(reader, XmlQuiet::Swallow, nullptr);
+    if (reader)
+        xmlTextReaderSetStructuredErrorHandler(reader, XmlQuiet::Swallow, nullptr);
     return reader;
 }
 
 // True when the document reads to its end without an error.
 bool WellFormed(const std::string& bytes) {
     xmlTextReaderPtr reader = NewTextReader(bytes);
-    if (!reader) return false;
+    if (!reader)
+        return false;
     int status;
     while ((status = xmlTextReaderRead(reader)) == 1) {
     }
@@ -58,7 +60,7 @@ std::string Text(const xmlChar* text) {
 } // namespace
 
 class XmlReader {
-public:
+  public:
     static Owned<XmlReader> Open(const char* path) {
         xmlInitParser();
         XmlQuiet quiet;
@@ -67,11 +69,13 @@ public:
             !WellFormed(reader->bytes_))
             return nullptr;
         reader->reader_ = NewTextReader(reader->bytes_);
-        if (!reader->reader_) return nullptr;
+        if (!reader->reader_)
+            return nullptr;
         return reader;
     }
     ~XmlReader() {
-        if (reader_) xmlFreeTextReader(reader_);
+        if (reader_)
+            xmlFreeTextReader(reader_);
     }
 
     // Moves to the next node; false at the end of the document. An empty
@@ -96,8 +100,8 @@ public:
         name_ = Text(xmlTextReaderConstName(reader_));
         data_ = xmlTextReaderHasValue(reader_) == 1 ? Text(xmlTextReaderConstValue(reader_)) : "";
         // The content of an element marked encoding="hex" is hex bytes.
-        if (hexContent_ && (type_ == XML_READER_TYPE_TEXT ||
-                            type_ == XML_READER_TYPE_SIGNIFICANT_WHITESPACE)) {
+        if (hexContent_ &&
+            (type_ == XML_READER_TYPE_TEXT || type_ == XML_READER_TYPE_SIGNIFICANT_WHITESPACE)) {
             if (std::optional<std::string> bytes = ParseHexBytes(data_))
                 data_ = std::move(*bytes);
         }
@@ -110,12 +114,12 @@ public:
     const char* Name() const { return name_.c_str(); }
     const char* Data() const { return data_.c_str(); }
 
-private:
+  private:
     XmlReader() = default;
 
     bool IsHexElement() {
-        xmlChar* value =
-            xmlTextReaderGetAttribute(reader_, reinterpret_cast<const xmlChar*>(kEncodingAttribute));
+        xmlChar* value = xmlTextReaderGetAttribute(
+            reader_, reinterpret_cast<const xmlChar*>(kEncodingAttribute));
         const bool hex = value && Text(value) == kHexEncoding;
         xmlFree(value);
         return hex;
@@ -128,24 +132,33 @@ private:
     bool pendingEnd_ = false, done_ = false, hexContent_ = false;
 };
 
-void Destroy(XmlReader* reader) { delete reader; }
+void Destroy(XmlReader* reader) {
+    delete reader;
+}
 
 namespace {
 
-HandleTable<Owned<XmlReader>>& Readers() { return Engine().xmlReaders; }
+HandleTable<Owned<XmlReader>>& Readers() {
+    return Engine().xmlReaders;
+}
 
 } // namespace
 
-bool CloseXmlReader(nq_handle reader) { return Readers().Remove(reader); }
+bool CloseXmlReader(nq_handle reader) {
+    return Readers().Remove(reader);
+}
 
-void DropXmlReaders() { Readers().Clear(); }
+void DropXmlReaders() {
+    Readers().Clear();
+}
 
 } // namespace nq
 
 // Opens a UTF-8 XML file for reading: a reader handle, or 0 when the file
 // cannot be read or is not well-formed XML.
 nq_handle nq::nqXMLRead(const char* file) {
-    if (!file || !*file) return 0;
+    if (!file || !*file)
+        return 0;
     auto reader = nq::XmlReader::Open(file);
     return reader ? nq::Readers().Add(std::move(reader)) : 0;
 }

@@ -27,20 +27,23 @@ constexpr char32_t kReplacement = 0xFFFD;
 std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& cp) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char b = byte(i);
-    std::size_t length = b < 0x80          ? 1
-                         : (b >> 5) == 6   ? 2
-                         : (b >> 4) == 14  ? 3
-                         : (b >> 3) == 30  ? 4
-                                           : 0;
-    if (length == 0 || i + length > s.size()) return 0;
+    std::size_t length = b < 0x80         ? 1
+                         : (b >> 5) == 6  ? 2
+                         : (b >> 4) == 14 ? 3
+                         : (b >> 3) == 30 ? 4
+                                          : 0;
+    if (length == 0 || i + length > s.size())
+        return 0;
     static constexpr unsigned char kLead[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
     cp = b & kLead[length];
     for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
         cp = (cp << 6) | (byte(i + k) & 0x3F);
     }
     static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    if (cp < kMin[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
     return length;
 }
 
@@ -77,16 +80,31 @@ std::string Escape(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         char32_t cp = 0;
         std::size_t length = DecodeUtf8(text, i, cp);
-        if (length == 0 || !IsXmlChar(cp)) cp = kReplacement;
+        if (length == 0 || !IsXmlChar(cp))
+            cp = kReplacement;
         i += length ? length : 1;
         switch (cp) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        case '\r': out += "&#13;"; break;
-        default: AppendUtf8(out, cp); break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        default:
+            AppendUtf8(out, cp);
+            break;
         }
     }
     return out;
@@ -95,7 +113,8 @@ std::string Escape(std::string_view text) {
 bool IsNameChar(char32_t cp, bool first) {
     if ((cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || cp == '_' || cp == ':')
         return true;
-    if (cp >= 0x80) return IsXmlChar(cp) && cp != 0xFFFE && cp != 0xFFFF;
+    if (cp >= 0x80)
+        return IsXmlChar(cp) && cp != 0xFFFE && cp != 0xFFFF;
     return !first && ((cp >= '0' && cp <= '9') || cp == '-' || cp == '.');
 }
 
@@ -105,13 +124,16 @@ std::size_t NameLength(std::string_view s, std::size_t i) {
     while (i < s.size()) {
         char32_t cp = 0;
         std::size_t length = DecodeUtf8(s, i, cp);
-        if (length == 0 || !IsNameChar(cp, i == start)) break;
+        if (length == 0 || !IsNameChar(cp, i == start))
+            break;
         i += length;
     }
     return i - start;
 }
 
-bool IsName(std::string_view s) { return !s.empty() && NameLength(s, 0) == s.size(); }
+bool IsName(std::string_view s) {
+    return !s.empty() && NameLength(s, 0) == s.size();
+}
 
 // Attributes are written as the caller formats them: name="value" pairs
 // separated by white space. Anything else (unbalanced quotes, "<" or "&" in a
@@ -120,26 +142,33 @@ bool AreAttributes(std::string_view s) {
     std::set<std::string_view> names;
     auto space = [&](std::size_t& i) {
         std::size_t start = i;
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n')) ++i;
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n'))
+            ++i;
         return i > start;
     };
     std::size_t i = 0;
     space(i);
     while (i < s.size()) {
         std::size_t length = NameLength(s, i);
-        if (length == 0 || !names.insert(s.substr(i, length)).second) return false;
+        if (length == 0 || !names.insert(s.substr(i, length)).second)
+            return false;
         i += length;
         space(i);
-        if (i >= s.size() || s[i] != '=') return false;
+        if (i >= s.size() || s[i] != '=')
+            return false;
         ++i;
         space(i);
-        if (i >= s.size() || (s[i] != '"' && s[i] != '\'')) return false;
+        if (i >= s.size() || (s[i] != '"' && s[i] != '\''))
+            return false;
         std::size_t close = s.find(s[i], i + 1);
-        if (close == s.npos) return false;
+        if (close == s.npos)
+            return false;
         std::string_view value = s.substr(i + 1, close - i - 1);
-        if (value.find_first_of("<&") != value.npos || !IsXmlText(value)) return false;
+        if (value.find_first_of("<&") != value.npos || !IsXmlText(value))
+            return false;
         i = close + 1;
-        if (!space(i) && i < s.size()) return false;
+        if (!space(i) && i < s.size())
+            return false;
     }
     return true;
 }
@@ -147,7 +176,7 @@ bool AreAttributes(std::string_view s) {
 } // namespace
 
 class XmlWriter {
-public:
+  public:
     // A writer for the target; null when the target cannot be created or
     // replaced (checked now, and again when the document is put in place).
     static Owned<XmlWriter> Create(const char* path) {
@@ -159,14 +188,17 @@ public:
     }
 
     void Header() {
-        if (!document_.empty()) failed_ = true;
+        if (!document_.empty())
+            failed_ = true;
         Put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     }
 
     void StartElement(std::string_view name, std::string_view attributes, bool empty) {
-        if (rootDone_ || !IsName(name) || !AreAttributes(attributes)) failed_ = true;
+        if (rootDone_ || !IsName(name) || !AreAttributes(attributes))
+            failed_ = true;
         std::string tag = "<" + std::string(name);
-        if (!attributes.empty()) tag += " " + std::string(attributes);
+        if (!attributes.empty())
+            tag += " " + std::string(attributes);
         tag += empty ? "/>" : ">";
         Put(tag);
         bareStartTagEnd_ = !empty && attributes.empty() ? document_.size() : 0;
@@ -180,9 +212,11 @@ public:
     // content of an element written without attributes; anything else fails
     // the document. So does a text longer than the reader takes.
     void Text(std::string_view text) {
-        if (open_.empty() || hexOpen_) failed_ = true;
+        if (open_.empty() || hexOpen_)
+            failed_ = true;
         if (IsXmlText(text)) {
-            if (text.size() > kMaxXmlTextLength) failed_ = true;
+            if (text.size() > kMaxXmlTextLength)
+                failed_ = true;
             Put(Escape(text));
             bareStartTagEnd_ = 0;
             return;
@@ -190,7 +224,8 @@ public:
         if (text.size() > kMaxXmlTextLength / 2 || bareStartTagEnd_ == 0 ||
             bareStartTagEnd_ != document_.size())
             failed_ = true;
-        if (failed_) return;
+        if (failed_)
+            return;
         const std::string marker =
             std::string(" ") + kEncodingAttribute + "=\"" + kHexEncoding + "\"";
         document_.insert(bareStartTagEnd_ - 1, marker); // before the ">"
@@ -208,7 +243,8 @@ public:
         open_.pop_back();
         bareStartTagEnd_ = 0;
         hexOpen_ = false;
-        if (open_.empty()) rootDone_ = true;
+        if (open_.empty())
+            rootDone_ = true;
     }
 
     void LineBreak() { Put("\n"); }
@@ -221,10 +257,11 @@ public:
         return ReplaceFile(target_, document_);
     }
 
-private:
+  private:
     XmlWriter() = default;
     void Put(std::string_view text) {
-        if (!failed_) document_ += text;
+        if (!failed_)
+            document_ += text;
     }
 
     std::string target_, document_;
@@ -236,13 +273,19 @@ private:
     bool failed_ = false, rootDone_ = false;
 };
 
-void Destroy(XmlWriter* writer) { delete writer; }
+void Destroy(XmlWriter* writer) {
+    delete writer;
+}
 
 namespace {
 
-HandleTable<Owned<XmlWriter>>& Writers() { return Engine().xmlWriters; }
+HandleTable<Owned<XmlWriter>>& Writers() {
+    return Engine().xmlWriters;
+}
 
-std::string_view View(const char* text) { return text ? text : ""; }
+std::string_view View(const char* text) {
+    return text ? text : "";
+}
 
 } // namespace
 
@@ -253,7 +296,8 @@ void DropAllXml() {
 
 bool CloseXmlWriter(nq_handle handle) {
     XmlWriter* writer = Writers().Get(handle);
-    if (!writer) return false;
+    if (!writer)
+        return false;
     bool written = writer->Commit();
     Writers().Remove(handle);
     return written;
@@ -264,7 +308,8 @@ bool CloseXmlWriter(nq_handle handle) {
 // Starts a document that will create or replace the file at nqXMLClose: a
 // writer handle, or 0 when the file cannot be created or replaced.
 nq_handle nq::nqXMLWrite(const char* file) {
-    if (!file || !*file) return 0;
+    if (!file || !*file)
+        return 0;
     auto writer = nq::XmlWriter::Create(file);
     return writer ? nq::Writers().Add(std::move(writer)) : 0;
 }
@@ -272,7 +317,8 @@ nq_handle nq::nqXMLWrite(const char* file) {
 // Writes the XML declaration and a line break; only at the very start.
 int nq::nqXMLWriteHeader(nq_handle writer) {
     nq::XmlWriter* w = nq::Writers().Get(writer);
-    if (w) w->Header();
+    if (w)
+        w->Header();
     return w ? 1 : 0;
 }
 
@@ -280,26 +326,30 @@ int nq::nqXMLWriteHeader(nq_handle writer) {
 // `attributes` is "" or name="value" pairs, written as they stand.
 int nq::nqXMLWriteElement(nq_handle writer, const char* name, const char* attributes, int empty) {
     nq::XmlWriter* w = nq::Writers().Get(writer);
-    if (w) w->StartElement(nq::View(name), nq::View(attributes), empty != 0);
+    if (w)
+        w->StartElement(nq::View(name), nq::View(attributes), empty != 0);
     return w ? 1 : 0;
 }
 
 // Writes the end tag of the innermost open element, which must have this name.
 int nq::nqXMLWriteClosingTag(nq_handle writer, const char* name) {
     nq::XmlWriter* w = nq::Writers().Get(writer);
-    if (w) w->EndElement(nq::View(name));
+    if (w)
+        w->EndElement(nq::View(name));
     return w ? 1 : 0;
 }
 
 // Writes text, escaped, inside the open element.
 int nq::nqXMLWriteText(nq_handle writer, const char* text) {
     nq::XmlWriter* w = nq::Writers().Get(writer);
-    if (w) w->Text(nq::View(text));
+    if (w)
+        w->Text(nq::View(text));
     return w ? 1 : 0;
 }
 
 int nq::nqXMLWriteLineBreak(nq_handle writer) {
     nq::XmlWriter* w = nq::Writers().Get(writer);
-    if (w) w->LineBreak();
+    if (w)
+        w->LineBreak();
     return w ? 1 : 0;
 }

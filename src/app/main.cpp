@@ -12,7 +12,8 @@ int main() {
     // runs: the engine library and the default working folder are found from it.
     platform::MarkStartupStage("main");
     platform::EnterExecutableDir();
-    if (!gui::Init()) return 1;
+    if (!gui::Init())
+        return 1;
     platform::MarkStartupStage("toolkit");
 
     EngineBinding::Bind();
@@ -20,5 +21,6 @@ int main() {
     gui::RegisterIncbin("toolbar.png", kToolbarPng, kToolbarPngSize);
 
     EditorApp::Init();
-    for (;;) EditorApp::Update();
+    for (;;)
+        EditorApp::Update();
 }

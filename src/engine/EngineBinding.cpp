@@ -40,17 +40,20 @@ void FailureStub() {
 }
 
 void Bind() {
-    if (bindingDone) return;
+    if (bindingDone)
+        return;
     bindingDone = true;
     if (!libraryLoaded) {
         library = dlopen(kLibraryPath, RTLD_NOW | RTLD_LOCAL);
         libraryLoaded = true;
     }
-    if (!library) return;
+    if (!library)
+        return;
     // dlsym searches the library's dependencies too; a slot takes only an
     // export that lies in the engine library's own object.
     struct link_map* own = nullptr;
-    if (dlinfo(library, RTLD_DI_LINKMAP, &own) != 0) own = nullptr;
+    if (dlinfo(library, RTLD_DI_LINKMAP, &own) != 0)
+        own = nullptr;
     auto isOwn = [own](void* entry) {
         Dl_info info;
         struct link_map* map = nullptr;
@@ -59,7 +62,8 @@ void Bind() {
     };
     for (int i = 0; i < ExportCount; ++i) {
         SlotEntry& slot = slots[i];
-        if (slot.bound) continue;
+        if (slot.bound)
+            continue;
         void* entry = dlsym(library, kExportNames[i]);
         slot.entry = entry && isOwn(entry) ? entry : reinterpret_cast<void*>(&FailureStub);
         slot.bound = true;
@@ -70,8 +74,12 @@ const char* ExportName(int index) {
     return index >= 0 && index < ExportCount ? kExportNames[index] : "";
 }
 
-void* Slot(int index) { return slots.at(index).entry; }
-bool SlotBound(int index) { return slots.at(index).bound; }
+void* Slot(int index) {
+    return slots.at(index).entry;
+}
+bool SlotBound(int index) {
+    return slots.at(index).bound;
+}
 bool SlotFilled(int index) {
     return slots.at(index).entry != reinterpret_cast<void*>(&FailureStub);
 }
@@ -81,7 +89,9 @@ bool SlotFilled(int index) {
 namespace {
 
 // A text result: copied at once; a null pointer gives "".
-std::string Text(const char* text) { return text ? std::string(text) : std::string(); }
+std::string Text(const char* text) {
+    return text ? std::string(text) : std::string();
+}
 
 // How a wrapper's argument or result looks at the boundary: texts as pointers
 // to their UTF-8 bytes, every other value unchanged.
@@ -126,20 +136,22 @@ template <typename R, typename... A> struct Arity<R (*)(A...)> {
 
 #define SLOT(name) EngineBinding::Export_##name
 
-#define NQ_TEXT_WRAPPER(result, name, params, args)                                            \
-    result name params { return CallWithText<SLOT(name), result> args; }
+#define NQ_TEXT_WRAPPER(result, name, params, args)                                                \
+    result name params {                                                                           \
+        return CallWithText<SLOT(name), result> args;                                              \
+    }
 #include "EngineTextWrappers.def"
 #undef NQ_TEXT_WRAPPER
 
 // Every wrapper takes as many arguments as its export's decoration says (4
 // bytes each), and every operation of the engine's interface is in the list
 // under the same decoration.
-#define NQ_TEXT_WRAPPER(result, name, params, args)                                            \
+#define NQ_TEXT_WRAPPER(result, name, params, args)                                                \
     static_assert(4 * Arity<decltype(&::name)>::value == kExportBytes[SLOT(name)], #name);
 #include "EngineTextWrappers.def"
 #undef NQ_TEXT_WRAPPER
 #define NQ_OP(result, name, bytes, params, args)                                                   \
-    static_assert(4 * Arity<decltype(&::name)>::value == bytes, #name);                        \
+    static_assert(4 * Arity<decltype(&::name)>::value == bytes, #name);                            \
     static_assert(kExportBytes[SLOT(name)] == bytes, #name);
 #include "nightquill_ops.def"
 #undef NQ_OP

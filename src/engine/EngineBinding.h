@@ -75,7 +75,8 @@ template <int I, typename R, typename... A> struct Wrapper<I, R(A...)> {
 // boundary as UTF-8 and are released after the call; text results are copied
 // at once (a null result becomes "").
 #define NQ_OP(ret, name, bytes, params, args)                                                      \
-    inline constexpr auto& name = EngineBinding::Wrapper<EngineBinding::Export_##name, ret params>::Call;
+    inline constexpr auto& name =                                                                  \
+        EngineBinding::Wrapper<EngineBinding::Export_##name, ret params>::Call;
 #include "nightquill_ops.def"
 #undef NQ_OP
 

@@ -132,8 +132,19 @@ enum ButtonStyle : int {
 };
 
 enum class GadgetKind {
-    None, Desktop, Window, Menu, Toolbar, Panel, Label, TextField, Button,
-    ComboBox, ListBox, Tabber, Timer,
+    None,
+    Desktop,
+    Window,
+    Menu,
+    Toolbar,
+    Panel,
+    Label,
+    TextField,
+    Button,
+    ComboBox,
+    ListBox,
+    Tabber,
+    Timer,
 };
 
 Gadget Desktop();
@@ -300,7 +311,7 @@ std::vector<std::string> TakeChangedFiles(Gadget watch);
 // Every requester goes through this interface, so that tests can answer them
 // without a person. The default implementation shows Qt's dialogs.
 class Requesters {
-public:
+  public:
     virtual ~Requesters() = default;
     // filter: "Description:ext,ext". initialPath is split at its last "/" into
     // a starting folder and a pre-filled file name. Returns the chosen path or

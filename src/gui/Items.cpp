@@ -6,8 +6,8 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
-#include <QScrollBar>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTabBar>
 
 namespace gui {

@@ -194,8 +194,8 @@ class HotKeyFilter : public QObject {
     // A key that fired a hot key, from its press to its real release.
     struct Held {
         bool down = true;
-        unsigned long lastPress = 0;   // timestamp of its last press or repeat
-        unsigned long releasedAt = 0;  // timestamp of its last release, while up
+        unsigned long lastPress = 0;  // timestamp of its last press or repeat
+        unsigned long releasedAt = 0; // timestamp of its last release, while up
     };
 
     // Repeats follow each other well within this; a press later than this
@@ -203,8 +203,7 @@ class HotKeyFilter : public QObject {
     static constexpr unsigned long kRepeatGapMs = 1000;
 
     static int KeyId(const QKeyEvent* key) {
-        return key->nativeScanCode() != 0 ? static_cast<int>(key->nativeScanCode())
-                                          : -key->key();
+        return key->nativeScanCode() != 0 ? static_cast<int>(key->nativeScanCode()) : -key->key();
     }
 
     // Whether a press of a key that fired a hot key is the server repeating it.

@@ -76,7 +76,8 @@ bool GadgetTextFits(Gadget gadget) {
     };
     if (auto* label = qobject_cast<QLabel*>(w)) {
         const int margin = label->margin();
-        return fits(label->text(), label->contentsRect().adjusted(margin, margin, -margin, -margin));
+        return fits(label->text(),
+                    label->contentsRect().adjusted(margin, margin, -margin, -margin));
     }
     if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         QStyleOptionButton option;

@@ -17,7 +17,7 @@ extern int type;
 extern int flags;
 // Relative to the working folder, or a full path for a file outside it.
 extern std::array<std::string, 2> textureFiles;
-extern std::array<nq_handle, 2> textures;       // loaded by the last Apply
+extern std::array<nq_handle, 2> textures; // loaded by the last Apply
 extern nq_color ambient;
 extern nq_color diffuse;
 extern nq_color emissive;

@@ -153,10 +153,9 @@ int Load() {
     loadNotice.clear();
     if (reader == 0 && platform::FileType(file) != 0) {
         const std::string aside = KeepAside(file);
-        loadNotice = aside.empty()
-                         ? "Settings could not be read; the defaults are used"
-                         : "Settings could not be read and were kept as " + NameOnly(aside) +
-                               "; the defaults are used";
+        loadNotice = aside.empty() ? "Settings could not be read; the defaults are used"
+                                   : "Settings could not be read and were kept as " +
+                                         NameOnly(aside) + "; the defaults are used";
     }
     SetDefaults();
     if (reader != 0) {

@@ -13,13 +13,13 @@ namespace EditorSettings {
 extern std::string path;           // working folder, "/" separated, trailing "/"
 extern std::string materials_path; // joined to path by plain concatenation
 extern std::string particles_path;
-extern std::string renderer;       // "Direct3D9", "OpenGL" or "Software"
-extern int view_toolbar;           // 1 shown, 0 hidden
+extern std::string renderer; // "Direct3D9", "OpenGL" or "Software"
+extern int view_toolbar;     // 1 shown, 0 hidden
 extern nq_color background_color;
 extern nq_color ambient_light;
 extern int invert_mouse;
 extern int zoom;
-extern std::string mesh;           // preview mesh, relative to path
+extern std::string mesh; // preview mesh, relative to path
 
 // What Load has to tell the user (shown in the status bar at start): that
 // settings.xml exists but could not be read, and where it was kept; "" when

@@ -242,7 +242,8 @@ void SetStatus(const std::string& text) {
 }
 
 void OpenMaterialFile(const std::string& file) {
-    SetStatus(MaterialView::OpenMaterial(file) ? "Material loaded" : "Material could not be loaded");
+    SetStatus(MaterialView::OpenMaterial(file) ? "Material loaded"
+                                               : "Material could not be loaded");
 }
 
 int HandleEvent() {

@@ -18,7 +18,8 @@ void Line(const std::string& text) {
 // and prints what the reader gives for the path.
 void XmlRoundTrip(const std::string& file, const std::string& value) {
     nq_handle writer = nqXMLWrite(file);
-    if (!writer) return Line("xml: cannot write");
+    if (!writer)
+        return Line("xml: cannot write");
     nqXMLWriteHeader(writer);
     nqXMLWriteElement(writer, "settings", "", 0);
     nqXMLWriteLineBreak(writer);
@@ -38,9 +39,11 @@ void XmlRoundTrip(const std::string& file, const std::string& value) {
     nqXMLClose(writer);
 
     nq_handle reader = nqXMLRead(file);
-    if (!reader) return Line("xml: cannot read");
+    if (!reader)
+        return Line("xml: cannot read");
     while (nqXMLReadNode(reader)) {
-        if (nqXMLNodeType(reader) != 1 || nqXMLNodeName(reader) != "path") continue;
+        if (nqXMLNodeType(reader) != 1 || nqXMLNodeName(reader) != "path")
+            continue;
         nqXMLReadNode(reader);
         Line("path [" + nqXMLNodeData(reader) + "]");
     }
@@ -69,7 +72,8 @@ int main(int argc, char** argv) {
         } else if (step == "unbound") {
             // The operations of the engine's interface that found no export.
 #define NQ_OP(result, name, bytes, params, args)                                                   \
-    if (!EngineBinding::SlotFilled(EngineBinding::Export_##name)) Line(#name);
+    if (!EngineBinding::SlotFilled(EngineBinding::Export_##name))                                  \
+        Line(#name);
 #include "nightquill_ops.def"
 #undef NQ_OP
         } else if (step == "wrappers") {

@@ -14,7 +14,7 @@ namespace {
 const std::string kFatal = std::string(EngineBinding::kUnboundMessage) + "\n";
 
 class Bundle {
-public:
+  public:
     Bundle() {
         fs::create_directory(dir_ / "tools");
         fs::copy_file(NQ_BINDING_PROBE, dir_ / "tools/nq_binding_probe");
@@ -23,20 +23,20 @@ public:
     void InstallEngine() { fs::copy_file(NQ_ENGINE_FILE, dir_ / "rovezezevo.zoz"); }
     // The engine with one export under another name.
     void InstallEngineRenaming(const std::string& from, const std::string& to) {
-        RunResult r = RunProgram({NQ_ELFRENAME, "--rename", from + "=" + to, NQ_ENGINE_FILE,
-                           dir_ / "rovezezevo.zoz"});
+        RunResult r = RunProgram(
+            {NQ_ELFRENAME, "--rename", from + "=" + to, NQ_ENGINE_FILE, dir_ / "rovezezevo.zoz"});
         ASSERT_EQ(r.status, 0) << r.err;
     }
     // A library of our own, given its decorated names as the engine is.
     void InstallEngineBuiltFrom(const std::string& library) {
-        RunResult r = RunProgram(
-            {NQ_ELFRENAME, "--dollar-to-at", library, dir_ / "rovezezevo.zoz"});
+        RunResult r =
+            RunProgram({NQ_ELFRENAME, "--dollar-to-at", library, dir_ / "rovezezevo.zoz"});
         ASSERT_EQ(r.status, 0) << r.err;
     }
     // A library of our own beside the engine, renamed as the engine is.
     void InstallLibraryBuiltFrom(const std::string& library) {
-        RunResult r = RunProgram({NQ_ELFRENAME, "--dollar-to-at", library,
-                                  dir_ / fs::path(library).filename()});
+        RunResult r = RunProgram(
+            {NQ_ELFRENAME, "--dollar-to-at", library, dir_ / fs::path(library).filename()});
         ASSERT_EQ(r.status, 0) << r.err;
     }
     RunResult Probe(std::vector<std::string> steps) const {
@@ -44,7 +44,7 @@ public:
         return RunProgram(steps, dir_ / "tools");
     }
 
-private:
+  private:
     TempDir dir_;
 };
 
@@ -60,24 +60,44 @@ struct ProbeCase {
 };
 
 const ProbeCase kCases[] = {
-    {"the real engine binds every operation", Engine::Real, "", "",
+    {"the real engine binds every operation",
+     Engine::Real,
+     "",
+     "",
      {"init", "unbound", "color", "vertices", "finish"},
-     "init\ncolor 255 254 253\nvertices\nfinish\n", 0},
-    {"no engine: the first call ends the process", Engine::None, "", "", {"init", "color"}, "",
+     "init\ncolor 255 254 253\nvertices\nfinish\n",
+     0},
+    {"no engine: the first call ends the process",
+     Engine::None,
+     "",
+     "",
+     {"init", "color"},
+     "",
      255},
-    {"a missing export ends the process at its first call only", Engine::Renamed,
-     "_nqMeshVerticesColor@12", "_xxMeshVerticesColor@12",
-     {"init", "color", "vertices", "finish"}, "init\ncolor 255 254 253\n", 255},
-    {"another argument-byte suffix does not fill the slot", Engine::Renamed, "_nqLibInit@0",
-     "_nqLibInit@4", {"color", "init", "finish"}, "color 255 254 253\n", 255},
+    {"a missing export ends the process at its first call only",
+     Engine::Renamed,
+     "_nqMeshVerticesColor@12",
+     "_xxMeshVerticesColor@12",
+     {"init", "color", "vertices", "finish"},
+     "init\ncolor 255 254 253\n",
+     255},
+    {"another argument-byte suffix does not fill the slot",
+     Engine::Renamed,
+     "_nqLibInit@0",
+     "_nqLibInit@4",
+     {"color", "init", "finish"},
+     "color 255 254 253\n",
+     255},
 };
 
 TEST(Binding, EndsTheProcessOnlyWhenAMissingOperationIsCalled) {
     for (const ProbeCase& c : kCases) {
         SCOPED_TRACE(c.label);
         Bundle bundle;
-        if (c.engine == Engine::Real) bundle.InstallEngine();
-        if (c.engine == Engine::Renamed) bundle.InstallEngineRenaming(c.from, c.to);
+        if (c.engine == Engine::Real)
+            bundle.InstallEngine();
+        if (c.engine == Engine::Renamed)
+            bundle.InstallEngineRenaming(c.from, c.to);
         RunResult r = bundle.Probe(c.steps);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, c.out);

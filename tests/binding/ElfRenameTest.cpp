@@ -39,16 +39,18 @@ RunResult ElfRename(std::vector<std::string> args) {
 
 std::set<std::string> FilesIn(const fs::path& dir) {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename());
     return names;
 }
 
 // A library loaded for the length of a test.
 class Loaded {
-public:
+  public:
     explicit Loaded(const fs::path& file) : handle_(dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
     ~Loaded() {
-        if (handle_) dlclose(handle_);
+        if (handle_)
+            dlclose(handle_);
     }
     explicit operator bool() const { return handle_ != nullptr; }
     // The function's result, or -1000 when the name does not resolve.
@@ -57,7 +59,7 @@ public:
         return fn ? fn() : -1000;
     }
 
-private:
+  private:
     void* handle_;
 };
 
@@ -81,7 +83,8 @@ TEST(ElfRename, DollarToAtRenamesEveryDefinedEngineExportAndNothingElse) {
     EXPECT_NE(nm.out.find(" w _nqUndefined$4\n"), std::string::npos) << nm.out;
 
     // Executable like its input, and nothing left beside it.
-    struct stat in {}, made {};
+    struct stat in {
+    }, made{};
     ASSERT_EQ(stat(NQ_RENAME_FIXTURE, &in), 0);
     ASSERT_EQ(stat(out.c_str(), &made), 0);
     EXPECT_EQ(made.st_mode & 07777, in.st_mode & 07777);
@@ -103,7 +106,8 @@ TEST(ElfRename, RenameMovesOneExportAndKeepsTheOthersReachable) {
     EXPECT_EQ(lib.Call("_nqMouseX$0"), -1000);
     EXPECT_EQ(lib.Call("_nqMouseQ$0"), 22);
     for (const FixtureOp& op : kFixtureOps) {
-        if (op.name == "nqLibInit" || op.name == "nqMouseX") continue;
+        if (op.name == "nqLibInit" || op.name == "nqMouseX")
+            continue;
         EXPECT_EQ(lib.Call(Decorated(op, '$')), op.value) << op.name;
     }
 }
@@ -123,7 +127,9 @@ TEST(ElfRename, NeverChangesANameStoredAsTheTailOfARenamedOne) {
     }
 }
 
-std::string FixtureBytes() { return ReadFile(NQ_RENAME_FIXTURE); }
+std::string FixtureBytes() {
+    return ReadFile(NQ_RENAME_FIXTURE);
+}
 
 struct RefusedCase {
     const char* label;
@@ -164,10 +170,14 @@ const RefusedCase kRefused[] = {
      },
      "outside the file"},
     {"GNU hash table",
-     [](auto&) { return std::vector<std::string>{"--dollar-to-at", NQ_GNU_HASH_FIXTURE}; },
+     [](auto&) {
+         return std::vector<std::string>{"--dollar-to-at", NQ_GNU_HASH_FIXTURE};
+     },
      ".gnu.hash"},
     {"missing input",
-     [](auto& d) { return std::vector<std::string>{"--dollar-to-at", d / "nothing.so"}; },
+     [](auto& d) {
+         return std::vector<std::string>{"--dollar-to-at", d / "nothing.so"};
+     },
      "cannot open"},
     {"nothing left to rename",
      [](auto& d) {

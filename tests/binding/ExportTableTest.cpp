@@ -17,15 +17,15 @@ struct Family {
     int size;
 };
 const Family kFamilies[] = {
-    {"_nqLibInit@0", 2},         {"_nqBillboardNode@4", 4},      {"_nqCameraNode@4", 9},
-    {"_nqCollisionSlide@56", 3}, {"_nqDisplayOpen@20", 9},       {"_nqGetColor@16", 6},
-    {"_nqViewport@16", 7},       {"_nqEmitterNode@8", 4},        {"_nqAddZip@4", 1},
-    {"_nqFileRead@4", 18},       {"_nqXMLRead@4", 15},           {"_nqFontLoad@4", 2},
-    {"_nqMousePosition@8", 8},   {"_nqKeyHit@4", 4},             {"_nqJoyName@4", 4},
-    {"_nqLightNode@4", 5},       {"_nqMaterialCreate@4", 24},    {"_nqMatrixCreate@0", 19},
-    {"_nqMeshLoad@4", 13},       {"_nqNodeEmpty@4", 42},         {"_nqParticleDataCreate@4", 41},
-    {"_nqSceneTexturePath@4", 8}, {"_nqShaderRegister@28", 6},   {"_nqStringToInt@4", 16},
-    {"_nqTerrainNode@24", 2},    {"_nqTextureLoad@8", 9},        {"_nqVectorCreate@0", 24},
+    {"_nqLibInit@0", 2},          {"_nqBillboardNode@4", 4},   {"_nqCameraNode@4", 9},
+    {"_nqCollisionSlide@56", 3},  {"_nqDisplayOpen@20", 9},    {"_nqGetColor@16", 6},
+    {"_nqViewport@16", 7},        {"_nqEmitterNode@8", 4},     {"_nqAddZip@4", 1},
+    {"_nqFileRead@4", 18},        {"_nqXMLRead@4", 15},        {"_nqFontLoad@4", 2},
+    {"_nqMousePosition@8", 8},    {"_nqKeyHit@4", 4},          {"_nqJoyName@4", 4},
+    {"_nqLightNode@4", 5},        {"_nqMaterialCreate@4", 24}, {"_nqMatrixCreate@0", 19},
+    {"_nqMeshLoad@4", 13},        {"_nqNodeEmpty@4", 42},      {"_nqParticleDataCreate@4", 41},
+    {"_nqSceneTexturePath@4", 8}, {"_nqShaderRegister@28", 6}, {"_nqStringToInt@4", 16},
+    {"_nqTerrainNode@24", 2},     {"_nqTextureLoad@8", 9},     {"_nqVectorCreate@0", 24},
 };
 
 TEST(ExportTable, Holds305NamesInFamilyOrder) {

@@ -16,8 +16,7 @@ struct RunResult {
 };
 
 // Runs argv[0] with the arguments, in the folder `cwd`, and waits for it.
-RunResult RunProgram(const std::vector<std::string>& argv,
-                     const std::filesystem::path& cwd = {});
+RunResult RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& cwd = {});
 
 using nqtest::ReadFile;
 using nqtest::TempDir;

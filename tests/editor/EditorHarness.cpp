@@ -13,10 +13,11 @@
 
 namespace harness {
 
-std::string ScriptedRequesters::File(const std::string& title, const std::string& filter,
-                                     bool save, const std::string& initialPath) {
+std::string ScriptedRequesters::File(const std::string& title, const std::string& filter, bool save,
+                                     const std::string& initialPath) {
     fileCalls.push_back({title, filter, initialPath, save});
-    if (files.empty()) return "";
+    if (files.empty())
+        return "";
     std::string answer = files.front();
     files.pop_front();
     return answer;
@@ -24,7 +25,8 @@ std::string ScriptedRequesters::File(const std::string& title, const std::string
 
 std::string ScriptedRequesters::Folder(const std::string& title, const std::string&) {
     folderCalls.push_back(title);
-    if (folders.empty()) return "";
+    if (folders.empty())
+        return "";
     std::string answer = folders.front();
     folders.pop_front();
     return answer;
@@ -32,7 +34,8 @@ std::string ScriptedRequesters::Folder(const std::string& title, const std::stri
 
 bool ScriptedRequesters::Color(int& red, int& green, int& blue) {
     colorStarts.insert(colorStarts.end(), {red, green, blue});
-    if (colorChosen.empty()) return false;
+    if (colorChosen.empty())
+        return false;
     bool chosen = colorChosen.front();
     colorChosen.pop_front();
     if (chosen && colors.size() >= 3) {
@@ -44,17 +47,22 @@ bool ScriptedRequesters::Color(int& red, int& green, int& blue) {
     return chosen;
 }
 
-void ScriptedRequesters::Notify(const std::string& text, bool) { notices.push_back(text); }
+void ScriptedRequesters::Notify(const std::string& text, bool) {
+    notices.push_back(text);
+}
 
 int ScriptedRequesters::Proceed(const std::string& text, bool) {
     questions.push_back(text);
-    if (proceeds.empty()) return -1;
+    if (proceeds.empty())
+        return -1;
     int answer = proceeds.front();
     proceeds.pop_front();
     return answer;
 }
 
-void ScriptedRequesters::Clear() { *this = ScriptedRequesters(); }
+void ScriptedRequesters::Clear() {
+    *this = ScriptedRequesters();
+}
 
 ScriptedRequesters& Requesters() {
     static ScriptedRequesters requesters;
@@ -79,12 +87,15 @@ std::string DistToolsDir() {
 }
 
 namespace {
-[[noreturn]] void ThrowExit(int status) { throw ProcessExit(status); }
+[[noreturn]] void ThrowExit(int status) {
+    throw ProcessExit(status);
+}
 } // namespace
 
 void EnsureEditorStarted() {
     static bool started = false;
-    if (started) return;
+    if (started)
+        return;
     started = true;
     gui::SetRequesters(&Requesters());
     EditorApp::SetExitFunction(&ThrowExit);
@@ -98,9 +109,10 @@ void EnsureEditorStarted() {
 
 SettingsValues CurrentSettings() {
     namespace S = EditorSettings;
-    return {S::path,         S::materials_path, S::particles_path, S::renderer,
-            S::mesh,         S::view_toolbar,   S::invert_mouse,   S::zoom,
-            S::background_color, S::ambient_light};
+    return {S::path,         S::materials_path, S::particles_path,
+            S::renderer,     S::mesh,           S::view_toolbar,
+            S::invert_mouse, S::zoom,           S::background_color,
+            S::ambient_light};
 }
 
 void ApplySettings(const SettingsValues& v) {

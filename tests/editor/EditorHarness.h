@@ -26,18 +26,18 @@ struct ProcessExit : std::runtime_error {
 // Requesters answered from queues filled by the test. An empty queue answers
 // as a cancel; every call is recorded.
 class ScriptedRequesters : public gui::Requesters {
-public:
+  public:
     struct FileCall {
         std::string title, filter, initialPath;
         bool save;
     };
     std::deque<std::string> files, folders;
-    std::deque<int> proceeds;            // 1 yes, 0 no, -1 cancel
-    std::deque<bool> colorChosen;        // with colors below
-    std::deque<int> colors;              // r, g, b triples
+    std::deque<int> proceeds;     // 1 yes, 0 no, -1 cancel
+    std::deque<bool> colorChosen; // with colors below
+    std::deque<int> colors;       // r, g, b triples
     std::vector<FileCall> fileCalls;
     std::vector<std::string> folderCalls, notices, questions;
-    std::vector<int> colorStarts;        // r, g, b of each call
+    std::vector<int> colorStarts; // r, g, b of each call
 
     std::string File(const std::string& title, const std::string& filter, bool save,
                      const std::string& initialPath) override;
@@ -71,7 +71,7 @@ void ApplySettings(const SettingsValues& values);
 // The settings as they were when it was made, put back when it goes, so a
 // test can change the shared editor's settings and leave them as it found them.
 class SettingsSnapshot : public SettingsValues {
-public:
+  public:
     SettingsSnapshot() : SettingsValues(CurrentSettings()) {}
     ~SettingsSnapshot() { ApplySettings(*this); }
     SettingsSnapshot(const SettingsSnapshot&) = delete;

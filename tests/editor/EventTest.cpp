@@ -306,8 +306,7 @@ TEST_F(EventTest, NumberLinesReadCFloats) {
         field = c.start;
         EXPECT_EQ(ChooseTextLine(c.line, c.typed), FloatText(c.start));
         EXPECT_EQ(field, c.expected);
-        EXPECT_EQ(Line(c.line),
-                  (c.line == 9 ? "Shininess: " : "Param: ") + FloatText(c.expected));
+        EXPECT_EQ(Line(c.line), (c.line == 9 ? "Shininess: " : "Param: ") + FloatText(c.expected));
     }
 }
 

@@ -41,7 +41,8 @@ void ResizeClient(int width, int height) {
     gui::SetGadgetShape(w, gui::GadgetX(w), gui::GadgetY(w), width, height);
     ASSERT_TRUE(harness::WaitFor([&] {
         return gui::ClientWidth(w) == width && gui::ClientHeight(w) == height;
-    })) << "client area " << gui::ClientWidth(w) << "x" << gui::ClientHeight(w);
+    })) << "client area "
+        << gui::ClientWidth(w) << "x" << gui::ClientHeight(w);
 }
 
 struct MenuLine {

@@ -136,7 +136,8 @@ TEST_F(MaterialTest, TextureNamesSurviveSaveAndReopenTwice) {
     const std::string outside = dir + "/shared/outside.png";
     fs::create_directories(dir + "/shared");
     fs::copy_file(EditorSettings::path + "textures/checker.png", outside);
-    const std::string viaParent = std::string(fs::relative(dir, EditorSettings::path)) + "/shared/outside.png";
+    const std::string viaParent =
+        std::string(fs::relative(dir, EditorSettings::path)) + "/shared/outside.png";
     const struct {
         const char* what;
         std::string answer; // the file as the texture requester gives it

@@ -250,9 +250,8 @@ TEST_F(PreviewTest, DisplayFollowsThePanelWhenTheWindowIsResized) {
     for (const auto& [w, h] : {std::pair{900, 700}, std::pair{width, height}}) {
         SCOPED_TRACE(w);
         gui::SetGadgetShape(window, x, y, w, h);
-        ASSERT_TRUE(harness::WaitFor([&] {
-            return gui::ClientWidth(window) == w && gui::ClientHeight(window) == h;
-        }));
+        ASSERT_TRUE(harness::WaitFor(
+            [&] { return gui::ClientWidth(window) == w && gui::ClientHeight(window) == h; }));
         const probe::Image image = Show();
         ASSERT_EQ(image.width, gui::ClientWidth(MainWindow::previewPanel));
         // The sphere stays round and in the middle of the panel's new size.

@@ -270,8 +270,9 @@ TEST_F(SettingsFileTest, UnreadableFileIsKeptAsideAndReported) {
     LoadText(typo);
     EXPECT_FALSE(fs::exists(folder_ / "settings.xml"));
     EXPECT_EQ(ReadFile(folder_ / "settings.xml.bad"), typo);
-    EXPECT_EQ(S::loadNotice,
-              "Settings could not be read and were kept as settings.xml.bad; the defaults are used");
+    EXPECT_EQ(
+        S::loadNotice,
+        "Settings could not be read and were kept as settings.xml.bad; the defaults are used");
     EXPECT_EQ(S::path, MediaFolder());
 
     LoadText(garbage);

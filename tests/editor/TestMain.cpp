@@ -11,11 +11,14 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    if (!gui::Init()) return 1;
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+    if (!gui::Init())
+        return 1;
     // The binding loads ../rovezezevo.zoz relative to the current directory.
     std::string here = platform::CurrentDir();
-    if (!platform::ChangeDir(harness::DistToolsDir())) return 1;
+    if (!platform::ChangeDir(harness::DistToolsDir()))
+        return 1;
     EngineBinding::Bind();
     platform::ChangeDir(here);
     return RUN_ALL_TESTS();

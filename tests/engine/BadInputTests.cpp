@@ -89,8 +89,8 @@ TEST_F(EngineTest, FinishingTheEngineFreesEveryObject) {
     const nq_handle mesh = nqMeshLoad((dir / "cube.x").c_str());
     const nq_handle camera = nqCameraNode(0);
     const nq_handle node = nqMeshNode(mesh, 0, 0, 0);
-    WriteBytes(dir / "tga.tga", std::string{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24,
-                                            0x20, 10, 20, 30});
+    WriteBytes(dir / "tga.tga",
+               std::string{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0x20, 10, 20, 30});
     const nq_handle texture = nqTextureLoad((dir / "tga.tga").c_str(), 1);
     ASSERT_NE(mesh, 0);
     ASSERT_NE(camera, 0);

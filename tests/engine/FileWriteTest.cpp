@@ -89,10 +89,9 @@ TEST_F(FileWriteTest, BothWritersReplaceFilesAlike) {
         ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
         EXPECT_FALSE(writer.write(fifo, "x"));
 
-        EXPECT_EQ(FilesIn(folder),
-                  (std::set<std::string>{longName.filename(), "read-only", "linked",
-                                         "linked-target", "dangling", "dangling-target", "sub",
-                                         "fifo"}));
+        EXPECT_EQ(FilesIn(folder), (std::set<std::string>{longName.filename(), "read-only",
+                                                          "linked", "linked-target", "dangling",
+                                                          "dangling-target", "sub", "fifo"}));
     }
 }
 

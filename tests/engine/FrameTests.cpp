@@ -30,8 +30,7 @@ std::string SolidBmp(Rgb c) {
         b += static_cast<char>(v >> 8);
     };
     u32(54 + 16), u32(0), u32(54);
-    u32(40), u32(2), u32(2), u16(1), u16(24), u32(0), u32(16), u32(2835), u32(2835), u32(0),
-        u32(0);
+    u32(40), u32(2), u32(2), u16(1), u16(24), u32(0), u32(16), u32(2835), u32(2835), u32(0), u32(0);
     for (int row = 0; row < 2; ++row) {
         for (int i = 0; i < 2; ++i) {
             b += static_cast<char>(c.b);
@@ -64,8 +63,7 @@ class FrameTest : public EngineTest, public ::testing::WithParamInterface<Render
         window = std::make_unique<TestWindow>(400, 300);
         ASSERT_TRUE(window->Ok());
         const int sign = GetParam().sign;
-        ASSERT_EQ(nqDisplayOpen(sign * kWidth, sign * kHeight, 32, GetParam().flags,
-                                window->Id()),
+        ASSERT_EQ(nqDisplayOpen(sign * kWidth, sign * kHeight, 32, GetParam().flags, window->Id()),
                   1);
         camera = nqCameraNode(0);
         nqLightNode(camera);
@@ -96,7 +94,9 @@ class FrameTest : public EngineTest, public ::testing::WithParamInterface<Render
     }
     Rgb Centre() { return window->Pixel(kWidth / 2, kHeight / 2); }
     // Paints the marker over the middle of the picture.
-    void Mark() { ASSERT_TRUE(window->PaintDisplay(kWidth / 2 - 10, kHeight / 2 - 10, 20, 20, marker)); }
+    void Mark() {
+        ASSERT_TRUE(window->PaintDisplay(kWidth / 2 - 10, kHeight / 2 - 10, 20, 20, marker));
+    }
 
     std::unique_ptr<TestWindow> window;
     nq_handle camera = 0, node = 0, texture = 0;
@@ -123,11 +123,20 @@ TEST_P(FrameTest, EveryChangeOfThePictureDrawsAtOnce) {
         {"camera", [&] { nqNodeMove(camera, 0, 0, -0.5f); }, {255, 0, 0}},
         {"node", [&] { nqNodeRotate(node, 0, 10, 0); }, {255, 0, 0}},
         {"ambient light", [&] { nqSceneAmbient(Argb(255, 10, 10, 10)); }, {255, 0, 0}},
-        {"texture file", [&] { ShowTexture(Rgb{255, 255, 0}); }, {255, 255, 0}},
-        {"same texture again", [&] { ShowTexture(Rgb{255, 255, 0}); }, {255, 255, 0}},
+        {"texture file",
+         [&] {
+             ShowTexture(Rgb{255, 255, 0});
+         },
+         {255, 255, 0}},
+        {"same texture again",
+         [&] {
+             ShowTexture(Rgb{255, 255, 0});
+         },
+         {255, 255, 0}},
         {"display size", [&] { nqDisplayResize(kWidth + 10, kHeight + 10); }, {255, 255, 0}},
         {"size back", [&] { nqDisplayResize(kWidth, kHeight); }, {255, 255, 0}},
-        {"exposure", [&] { window->CoverForAMoment(kWidth / 2 - 30, kHeight / 2 - 30, 60, 60); },
+        {"exposure",
+         [&] { window->CoverForAMoment(kWidth / 2 - 30, kHeight / 2 - 30, 60, 60); },
          {255, 255, 0}},
         {"node freed", [&] { nqNodeFree(node); }, blueRgb},
     };

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
-#include "TestWindow.h"
 #include "LoaderProtocol.h"
 #include "Sandbox.h"
+#include "TestWindow.h"
 
 namespace nqtest {
 namespace {
@@ -164,8 +164,9 @@ TEST_F(LoaderTest, CutSampleFilesGiveNoHandle) {
             const std::size_t n = bytes.size();
             for (const std::size_t cut : {std::size_t(1), std::size_t(16), std::size_t(64),
                                           std::size_t(300), n / 4, n / 2, n * 3 / 4}) {
-                const fs::path file = dir / (entry.path().stem().string() + "_" +
-                                             std::to_string(cut) + entry.path().extension().string());
+                const fs::path file =
+                    dir / (entry.path().stem().string() + "_" + std::to_string(cut) +
+                           entry.path().extension().string());
                 SCOPED_TRACE(file.filename());
                 WriteBytes(file, bytes.substr(0, cut));
                 const Timed load = Load(file);
@@ -386,8 +387,8 @@ TEST(LoaderSandbox, TheFilterAllowsReadingAndReplyingOnly) {
         const auto refused = [](long result) { return result == -1 && errno == EPERM; };
         // What the loader needs.
         int inner[2] = {-1, -1};
-        void* memory = mmap(nullptr, 1 << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                            -1, 0);
+        void* memory =
+            mmap(nullptr, 1 << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         expect("mmap rw", memory != MAP_FAILED);
         expect("mprotect r", mprotect(memory, 4096, PROT_READ) == 0);
         expect("munmap", munmap(memory, 1 << 20) == 0);
@@ -402,8 +403,8 @@ TEST(LoaderSandbox, TheFilterAllowsReadingAndReplyingOnly) {
         expect("creat", refused(open("/tmp/nq-sandbox-probe", O_WRONLY | O_CREAT, 0600)));
         expect("socket", refused(socket(AF_INET, SOCK_STREAM, 0)));
         expect("socketpair", refused(socketpair(AF_UNIX, SOCK_STREAM, 0, inner)));
-        expect("mmap exec", mmap(nullptr, 4096, PROT_READ | PROT_EXEC,
-                                 MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) == MAP_FAILED &&
+        expect("mmap exec", mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS,
+                                 -1, 0) == MAP_FAILED &&
                                 errno == EPERM);
         void* page =
             mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -111,8 +111,8 @@ TEST_F(MaterialFileTest, SavedThenLoadedGivesEveryFieldBackExactly) {
         const nq_handle texture0 = r.textureInside ? nqTextureLoad(inside.c_str(), 1) : 0;
         const nq_handle texture1 = r.textureOutside ? nqTextureLoad(elsewhere.c_str(), 1) : 0;
         const nq_handle m =
-            nqtest::MakeMaterial({r.name, r.type, r.flags, texture0, texture1, r.ambient,
-                                  r.diffuse, r.emissive, r.specular, r.shininess, r.param});
+            nqtest::MakeMaterial({r.name, r.type, r.flags, texture0, texture1, r.ambient, r.diffuse,
+                                  r.emissive, r.specular, r.shininess, r.param});
         const fs::path file = work / "materials" / "round trip.mat";
         fs::create_directories(file.parent_path());
         ASSERT_EQ(nqMaterialSave(m, file.c_str(), Folder().c_str()), 1);
@@ -181,7 +181,7 @@ TEST_F(MaterialFileTest, TextureNamesSurviveSaveAndReopenTwice) {
     const std::string elsewhere = (outside / "stone.bmp").string();
     const struct {
         const char* what;
-        std::string given; // the name the texture is loaded under
+        std::string given;  // the name the texture is loaded under
         std::string stored; // the name it has after each open
         bool loads;
     } cases[] = {

@@ -275,15 +275,16 @@ TEST_F(MaterialNodeTest, EachMaterialDrawsAsOnAFreshNodeWhateverCameBefore) {
     };
     // Plain, fog, fullbright, both; a layered type with fog; the bump types,
     // lit and not.
-    const Settings list[] = {with(1, 0),  with(1, 4),  with(1, 1),  with(1, 5),
-                             with(2, 4),  with(11, 0), with(11, 1), with(12, 0)};
+    const Settings list[] = {with(1, 0), with(1, 4),  with(1, 1),  with(1, 5),
+                             with(2, 4), with(11, 0), with(11, 1), with(12, 0)};
     std::vector<std::vector<Rgb>> inTurn;
     for (const Settings& s : list) {
         Apply(s);
         inTurn.push_back(Picture());
     }
     for (std::size_t i = 0; i < std::size(list); ++i) {
-        SCOPED_TRACE(::testing::Message() << "type " << list[i].type << ", flags " << list[i].flags);
+        SCOPED_TRACE(::testing::Message()
+                     << "type " << list[i].type << ", flags " << list[i].flags);
         // A fresh engine, display and node.
         TearDown();
         SetUp();

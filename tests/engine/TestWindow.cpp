@@ -97,9 +97,9 @@ void TestWindow::CoverForAMoment(int x, int y, int width, int height) {
     XSetWindowAttributes a{};
     a.override_redirect = True;
     a.background_pixel = 0x00ff00;
-    const Window cover = XCreateWindow(x_, window_, x, y, width, height, 0, CopyFromParent,
-                                       InputOutput, CopyFromParent,
-                                       CWOverrideRedirect | CWBackPixel, &a);
+    const Window cover =
+        XCreateWindow(x_, window_, x, y, width, height, 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
     XMapRaised(x_, cover);
     XSync(x_, False);
     XDestroyWindow(x_, cover);

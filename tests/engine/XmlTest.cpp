@@ -58,13 +58,13 @@ using nqtest::ReadFile;
 using nqtest::WriteFile;
 
 class XmlTest : public ::testing::Test {
-protected:
-
+  protected:
     // Writes <root><name>text</name>...</root>, one element per line.
     bool WriteDocument(const fs::path& file,
                        const std::vector<std::pair<std::string, std::string>>& elements) {
         nq_handle w = nqXMLWrite(file.c_str());
-        if (!w) return false;
+        if (!w)
+            return false;
         nqXMLWriteHeader(w);
         nqXMLWriteElement(w, "root", "", 0);
         nqXMLWriteLineBreak(w);
@@ -109,7 +109,8 @@ TEST_F(XmlTest, TextsRoundTripThroughAFileWithANonAsciiName) {
     ASSERT_TRUE(opened);
     std::vector<std::string> read;
     for (std::size_t i = 0; i + 1 < nodes.size(); ++i)
-        if (nodes[i].type == kElement && nodes[i].name != "root") read.push_back(nodes[i + 1].data);
+        if (nodes[i].type == kElement && nodes[i].name != "root")
+            read.push_back(nodes[i + 1].data);
     EXPECT_EQ(read, texts);
 }
 
@@ -145,10 +146,11 @@ TEST_F(XmlTest, TheNodeAfterAnElementStartIsItsTextOrItsEnd) {
     std::vector<Node> nodes = ReadAll(file, opened);
     ASSERT_TRUE(opened);
     const std::vector<Node> expected = {
-        {kElement, "a", ""}, {8, "#comment", " note "},  {kElement, "b", ""}, {kEnd, "b", ""},
-        {kElement, "c", ""}, {kEnd, "c", ""},            {kElement, "d", ""}, {kText, "#text", "x"},
-        {kEnd, "d", ""},     {kElement, "e", ""},        {kText, "#text", "<y>"},
-        {kEnd, "e", ""},     {kEnd, "a", ""},
+        {kElement, "a", ""}, {8, "#comment", " note "}, {kElement, "b", ""},
+        {kEnd, "b", ""},     {kElement, "c", ""},       {kEnd, "c", ""},
+        {kElement, "d", ""}, {kText, "#text", "x"},     {kEnd, "d", ""},
+        {kElement, "e", ""}, {kText, "#text", "<y>"},   {kEnd, "e", ""},
+        {kEnd, "a", ""},
     };
     EXPECT_EQ(nodes, expected);
 }
@@ -180,9 +182,11 @@ const std::string kLaughs = R"(<?xml version="1.0"?>
 
 std::vector<HostileCase> HostileCases(const fs::path& secret) {
     std::string deep;
-    for (int i = 0; i < 5000; ++i) deep = "<a>" + deep + "</a>";
+    for (int i = 0; i < 5000; ++i)
+        deep = "<a>" + deep + "</a>";
     std::string garbage;
-    for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919 + 13) % 256);
+    for (int i = 0; i < 4096; ++i)
+        garbage += static_cast<char>((i * 7919 + 13) % 256);
     return {
         {"empty file", "", Opens::No},
         {"cut short", "<settings><common><path>/home/u", Opens::No},

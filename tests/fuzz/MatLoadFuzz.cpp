@@ -38,9 +38,9 @@ Values Read(nq_handle m) {
 }
 
 bool operator==(const Values& a, const Values& b) {
-    return a.name == b.name && a.type == b.type && a.flags == b.flags &&
-           a.ambient == b.ambient && a.diffuse == b.diffuse && a.emissive == b.emissive &&
-           a.specular == b.specular && a.shininess == b.shininess && a.param == b.param;
+    return a.name == b.name && a.type == b.type && a.flags == b.flags && a.ambient == b.ambient &&
+           a.diffuse == b.diffuse && a.emissive == b.emissive && a.specular == b.specular &&
+           a.shininess == b.shininess && a.param == b.param;
 }
 
 } // namespace

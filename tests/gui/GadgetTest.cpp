@@ -127,7 +127,8 @@ TEST_F(Gadgets, EveryWidgetGadgetIsMadeOnlyInAParentThatHoldsChildren) {
     const std::vector<Maker> makers = {
         {GadgetKind::Label, [](Gadget p) { return CreateLabel("Name:", 4, 6, 90, 20, p); }},
         {GadgetKind::TextField, [](Gadget p) { return CreateTextField(4, 6, 90, 20, p); }},
-        {GadgetKind::Button, [](Gadget p) { return CreateButton("Ok", 4, 6, 90, 20, p, ButtonOk); }},
+        {GadgetKind::Button,
+         [](Gadget p) { return CreateButton("Ok", 4, 6, 90, 20, p, ButtonOk); }},
         {GadgetKind::Button,
          [](Gadget p) { return CreateButton("Fog", 4, 6, 90, 20, p, ButtonCheckBox); }},
         {GadgetKind::ComboBox, [](Gadget p) { return CreateComboBox(4, 6, 90, 20, p); }},

@@ -147,7 +147,13 @@ TEST_F(Menus, AHeldHotKeyRunsItsCommandOncePerPhysicalPress) {
         std::size_t commands;
     } cases[] = {
         {"repeats as release + press pairs, mostly unflagged",
-         {{P, 1000}, {R, 1660}, {P, 1660}, {R, 1700}, {P, 1700, true}, {R, 1740}, {P, 1740},
+         {{P, 1000},
+          {R, 1660},
+          {P, 1660},
+          {R, 1700},
+          {P, 1700, true},
+          {R, 1740},
+          {P, 1740},
           {R, 2000}},
          1},
         {"detectable repeats: presses alone", {{P, 3000}, {P, 3660}, {P, 3700}, {R, 3800}}, 1},

@@ -45,8 +45,8 @@ std::string Le32(unsigned value) {
 
 std::string HugeBmp() {
     const std::string header = "BM" + Le32(70) + Le32(0) + Le32(54) + Le32(40) + Le32(100000) +
-                               Le32(100000) + Le16(1) + Le16(24) + Le32(0) + Le32(0) +
-                               Le32(2835) + Le32(2835) + Le32(0) + Le32(0);
+                               Le32(100000) + Le16(1) + Le16(24) + Le32(0) + Le32(0) + Le32(2835) +
+                               Le32(2835) + Le32(0) + Le32(0);
     return header + std::string(16, '\x11');
 }
 

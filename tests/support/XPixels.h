@@ -31,8 +31,7 @@ struct Image {
 
 // A rectangle of a window or pixmap as 8-bit colours; an empty image when
 // the server gives none. Errors are the caller's to handle.
-Image ReadPixels(::_XDisplay* display, unsigned long drawable, int x, int y, int width,
-                 int height);
+Image ReadPixels(::_XDisplay* display, unsigned long drawable, int x, int y, int width, int height);
 
 // How many pixels are not near the colour.
 int CountUnlike(const Image& image, const Rgb& colour, int tolerance = 3);

@@ -20,9 +20,15 @@ TEST(PathText, Normalised) {
         const char* normal;
     };
     const Case cases[] = {
-        {"/a/./b//c", "/a/b/c"},  {"/a/b/../c", "/a/c"}, {"/../a", "/a"},
-        {"a/../../b", "../b"},    {"a/b/", "a/b/"},      {"/a/b/..", "/a"},
-        {"./", "."},              {"", "."},             {"/", "/"},
+        {"/a/./b//c", "/a/b/c"},
+        {"/a/b/../c", "/a/c"},
+        {"/../a", "/a"},
+        {"a/../../b", "../b"},
+        {"a/b/", "a/b/"},
+        {"/a/b/..", "/a"},
+        {"./", "."},
+        {"", "."},
+        {"/", "/"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PathText::Normalised(c.path), c.normal) << '"' << c.path << '"';

@@ -34,8 +34,9 @@ static Window Target(int x, int y) {
         int format;
         unsigned long count, after;
         unsigned char* data = NULL;
-        if (XGetWindowProperty(display, window, aware, 0, 1, False, AnyPropertyType, &type,
-                               &format, &count, &after, &data) == Success && data) {
+        if (XGetWindowProperty(display, window, aware, 0, 1, False, AnyPropertyType, &type, &format,
+                               &count, &after, &data) == Success &&
+            data) {
             XFree(data);
             if (type != None)
                 return window;

@@ -19,7 +19,9 @@ bool Fits(std::uint64_t offset, std::uint64_t size, std::uint64_t total) {
     return offset <= total && size <= total - offset;
 }
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
 
 } // namespace
 
@@ -28,21 +30,24 @@ std::uint32_t ElfHash(std::string_view name) {
     for (unsigned char c : name) {
         h = (h << 4) + c;
         std::uint32_t g = h & 0xf0000000u;
-        if (g) h ^= g >> 24;
+        if (g)
+            h ^= g >> 24;
         h &= ~g;
     }
     return h;
 }
 
 template <typename T> T DynamicSymbols::Read(std::uint64_t offset) const {
-    if (!Fits(offset, sizeof(T), image_.size())) throw ElfError("truncated file");
+    if (!Fits(offset, sizeof(T), image_.size()))
+        throw ElfError("truncated file");
     T value;
     std::memcpy(&value, image_.data() + offset, sizeof(T));
     return value;
 }
 
 template <typename T> void DynamicSymbols::Write(std::uint64_t offset, const T& value) {
-    if (!Fits(offset, sizeof(T), image_.size())) throw ElfError("truncated file");
+    if (!Fits(offset, sizeof(T), image_.size()))
+        throw ElfError("truncated file");
     std::memcpy(image_.data() + offset, &value, sizeof(T));
 }
 
@@ -64,13 +69,19 @@ DynamicSymbols::Section DynamicSymbols::ReadSection(std::size_t index) const {
 }
 
 DynamicSymbols::DynamicSymbols(std::vector<std::uint8_t>& image) : image_(image) {
-    if (image_.size() < sizeof(Elf64_Ehdr)) throw ElfError("too short for an ELF file");
+    if (image_.size() < sizeof(Elf64_Ehdr))
+        throw ElfError("too short for an ELF file");
     auto header = Read<Elf64_Ehdr>(0);
-    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) throw ElfError("not an ELF file");
-    if (header.e_ident[EI_CLASS] != ELFCLASS64) throw ElfError("not a 64-bit ELF file");
-    if (header.e_ident[EI_DATA] != ELFDATA2LSB) throw ElfError("not a little-endian ELF file");
-    if (header.e_ident[EI_VERSION] != EV_CURRENT) throw ElfError("unknown ELF version");
-    if (header.e_type != ET_DYN) throw ElfError("not a shared object");
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
+        throw ElfError("not an ELF file");
+    if (header.e_ident[EI_CLASS] != ELFCLASS64)
+        throw ElfError("not a 64-bit ELF file");
+    if (header.e_ident[EI_DATA] != ELFDATA2LSB)
+        throw ElfError("not a little-endian ELF file");
+    if (header.e_ident[EI_VERSION] != EV_CURRENT)
+        throw ElfError("unknown ELF version");
+    if (header.e_type != ET_DYN)
+        throw ElfError("not a shared object");
     if (header.e_shnum == 0 || header.e_shentsize != sizeof(Elf64_Shdr))
         throw ElfError("no usable section header table");
     if (!Fits(header.e_shoff, std::uint64_t(header.e_shnum) * sizeof(Elf64_Shdr), image_.size()))
@@ -83,12 +94,14 @@ DynamicSymbols::DynamicSymbols(std::vector<std::uint8_t>& image) : image_(image)
         Section s = ReadSection(i);
         switch (s.type) {
         case SHT_DYNSYM:
-            if (dynsym_.present) throw ElfError("more than one dynamic symbol table");
+            if (dynsym_.present)
+                throw ElfError("more than one dynamic symbol table");
             dynsym_ = s;
             dynsymIndex = i;
             break;
         case SHT_HASH:
-            if (hash_.present) throw ElfError("more than one .hash section");
+            if (hash_.present)
+                throw ElfError("more than one .hash section");
             hash_ = s;
             break;
         case SHT_GNU_HASH:
@@ -105,9 +118,12 @@ DynamicSymbols::DynamicSymbols(std::vector<std::uint8_t>& image) : image_(image)
             break;
         }
     }
-    if (!dynsym_.present) throw ElfError("no dynamic symbol table (.dynsym)");
-    if (!hash_.present) throw ElfError("no SysV hash table (.hash)");
-    if (!dynamic.present) throw ElfError("no .dynamic section");
+    if (!dynsym_.present)
+        throw ElfError("no dynamic symbol table (.dynsym)");
+    if (!hash_.present)
+        throw ElfError("no SysV hash table (.hash)");
+    if (!dynamic.present)
+        throw ElfError("no .dynamic section");
     if (dynsym_.entsize != sizeof(Elf64_Sym) || dynsym_.size % sizeof(Elf64_Sym) != 0 ||
         dynsym_.size == 0)
         throw ElfError("malformed .dynsym");
@@ -119,26 +135,31 @@ DynamicSymbols::DynamicSymbols(std::vector<std::uint8_t>& image) : image_(image)
         image_[dynstr_.offset + dynstr_.size - 1] != 0)
         throw ElfError("malformed .dynstr");
 
-    if (hash_.link != dynsymIndex) throw ElfError(".hash does not index .dynsym");
-    if (hash_.entsize != 0 && hash_.entsize != 4) throw ElfError("unsupported .hash entry size");
-    if (hash_.size < 8) throw ElfError("malformed .hash");
+    if (hash_.link != dynsymIndex)
+        throw ElfError(".hash does not index .dynsym");
+    if (hash_.entsize != 0 && hash_.entsize != 4)
+        throw ElfError("unsupported .hash entry size");
+    if (hash_.size < 8)
+        throw ElfError("malformed .hash");
     buckets_ = Read<std::uint32_t>(hash_.offset);
     std::uint32_t chains = Read<std::uint32_t>(hash_.offset + 4);
-    if (buckets_ == 0 || chains != count_ ||
-        (2ull + buckets_ + chains) * 4 > hash_.size)
+    if (buckets_ == 0 || chains != count_ || (2ull + buckets_ + chains) * 4 > hash_.size)
         throw ElfError("malformed .hash");
 
     for (std::size_t i = 0; i < count_; ++i) {
         std::uint32_t name = NameOffset(i);
-        if (name >= dynstr_.size) throw ElfError("symbol name outside .dynstr");
+        if (name >= dynstr_.size)
+            throw ElfError("symbol name outside .dynstr");
         refs_.push_back({name, i});
     }
     CheckDynamicTags(dynamic);
-    for (const Section& s : versions) CollectVersionNames(s);
+    for (const Section& s : versions)
+        CollectVersionNames(s);
 }
 
 void DynamicSymbols::CheckDynamicTags(const Section& dynamic) {
-    if (dynamic.entsize != sizeof(Elf64_Dyn)) throw ElfError("malformed .dynamic");
+    if (dynamic.entsize != sizeof(Elf64_Dyn))
+        throw ElfError("malformed .dynamic");
     bool hasHash = false, hasSymtab = false, hasStrtab = false;
     for (std::uint64_t at = 0; at + sizeof(Elf64_Dyn) <= dynamic.size; at += sizeof(Elf64_Dyn)) {
         auto dyn = Read<Elf64_Dyn>(dynamic.offset + at);
@@ -152,18 +173,22 @@ void DynamicSymbols::CheckDynamicTags(const Section& dynamic) {
                            "(link with -Wl,--hash-style=sysv)");
         case DT_HASH:
             hasHash = true;
-            if (value != hash_.addr) throw ElfError("DT_HASH does not point at .hash");
+            if (value != hash_.addr)
+                throw ElfError("DT_HASH does not point at .hash");
             break;
         case DT_SYMTAB:
             hasSymtab = true;
-            if (value != dynsym_.addr) throw ElfError("DT_SYMTAB does not point at .dynsym");
+            if (value != dynsym_.addr)
+                throw ElfError("DT_SYMTAB does not point at .dynsym");
             break;
         case DT_STRTAB:
             hasStrtab = true;
-            if (value != dynstr_.addr) throw ElfError("DT_STRTAB does not point at .dynstr");
+            if (value != dynstr_.addr)
+                throw ElfError("DT_STRTAB does not point at .dynstr");
             break;
         case DT_STRSZ:
-            if (value != dynstr_.size) throw ElfError("DT_STRSZ does not match .dynstr");
+            if (value != dynstr_.size)
+                throw ElfError("DT_STRSZ does not match .dynstr");
             break;
         case DT_NEEDED:
         case DT_SONAME:
@@ -171,29 +196,35 @@ void DynamicSymbols::CheckDynamicTags(const Section& dynamic) {
         case DT_RUNPATH:
         case DT_AUXILIARY:
         case DT_FILTER:
-            if (value >= dynstr_.size) throw ElfError(".dynamic names a string outside .dynstr");
+            if (value >= dynstr_.size)
+                throw ElfError(".dynamic names a string outside .dynstr");
             refs_.push_back({value, kNoSymbol});
             break;
         default:
             break;
         }
     }
-    if (!hasHash) throw ElfError("no SysV hash table (DT_HASH)");
-    if (!hasSymtab || !hasStrtab) throw ElfError(".dynamic lacks DT_SYMTAB or DT_STRTAB");
+    if (!hasHash)
+        throw ElfError("no SysV hash table (DT_HASH)");
+    if (!hasSymtab || !hasStrtab)
+        throw ElfError(".dynamic lacks DT_SYMTAB or DT_STRTAB");
 }
 
 // Version definitions and requirements name versions and libraries in .dynstr;
 // those names must not change under a rename.
 void DynamicSymbols::CollectVersionNames(const Section& s) {
     auto inside = [&](std::uint64_t at, std::uint64_t size) {
-        if (!Fits(at, size, s.size)) throw ElfError("malformed version section");
+        if (!Fits(at, size, s.size))
+            throw ElfError("malformed version section");
         return s.offset + at;
     };
     auto addName = [&](std::uint32_t name) {
-        if (name >= dynstr_.size) throw ElfError("version name outside .dynstr");
+        if (name >= dynstr_.size)
+            throw ElfError("version name outside .dynstr");
         refs_.push_back({name, kNoSymbol});
     };
-    if (s.link != dynsym_.link) throw ElfError("version section does not use .dynstr");
+    if (s.link != dynsym_.link)
+        throw ElfError("version section does not use .dynstr");
     std::uint64_t at = 0;
     for (std::uint32_t i = 0; i < s.info; ++i) {
         std::uint64_t aux = 0;
@@ -221,10 +252,12 @@ void DynamicSymbols::CollectVersionNames(const Section& s) {
                 addName(vda.vda_name);
                 auxNext = vda.vda_next;
             }
-            if (auxNext == 0) break;
+            if (auxNext == 0)
+                break;
             aux += auxNext;
         }
-        if (next == 0) break;
+        if (next == 0)
+            break;
         at += next;
     }
 }
@@ -250,7 +283,8 @@ void DynamicSymbols::Rename(const std::vector<NameEdit>& edits) {
     std::map<std::uint64_t, std::string> byOffset; // string offset -> new text
     std::set<std::size_t> edited;
     for (const NameEdit& e : edits) {
-        if (e.symbol == 0 || e.symbol >= count_) throw ElfError("no such symbol index");
+        if (e.symbol == 0 || e.symbol >= count_)
+            throw ElfError("no such symbol index");
         std::string_view old = Name(e.symbol);
         if (e.newName.size() != old.size() || e.newName.find('\0') != std::string::npos)
             throw ElfError("new name " + Quoted(e.newName) + " is not as long as " + Quoted(old));
@@ -267,7 +301,8 @@ void DynamicSymbols::Rename(const std::vector<NameEdit>& edits) {
         std::uint64_t refEnd = ref.offset + String(ref.offset).size();
         for (const auto& [offset, text] : byOffset) {
             bool overlaps = ref.offset < offset + text.size() && offset < refEnd;
-            if (!overlaps) continue;
+            if (!overlaps)
+                continue;
             if (ref.offset == offset && ref.symbol != kNoSymbol && edited.count(ref.symbol))
                 continue;
             throw ElfError("the bytes of " + Quoted(String(offset)) + " are shared with " +
@@ -281,7 +316,8 @@ void DynamicSymbols::Rename(const std::vector<NameEdit>& edits) {
         std::uint64_t offset = NameOffset(i);
         auto it = byOffset.find(offset);
         std::string name = it != byOffset.end() ? it->second : std::string(String(offset));
-        if (name.empty()) continue;
+        if (name.empty())
+            continue;
         auto [other, added] = finalNames.emplace(name, offset);
         if (!added && other->second != offset &&
             (byOffset.count(offset) || byOffset.count(other->second)))
@@ -303,8 +339,10 @@ void DynamicSymbols::RebuildHash() {
         chain[i] = bucket[b];
         bucket[b] = static_cast<std::uint32_t>(i);
     }
-    for (std::uint32_t b = 0; b < buckets_; ++b) Write(bucketAt + b * 4ull, bucket[b]);
-    for (std::size_t i = 0; i < count_; ++i) Write(chainAt + i * 4ull, chain[i]);
+    for (std::uint32_t b = 0; b < buckets_; ++b)
+        Write(bucketAt + b * 4ull, bucket[b]);
+    for (std::size_t i = 0; i < count_; ++i)
+        Write(chainAt + i * 4ull, chain[i]);
 }
 
 } // namespace elfrename

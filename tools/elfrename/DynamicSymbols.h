@@ -25,7 +25,7 @@ struct NameEdit {
 };
 
 class DynamicSymbols {
-public:
+  public:
     // Locates and checks .dynsym, .dynstr, .hash and .dynamic in the image.
     // The image must outlive this object. Throws ElfError.
     explicit DynamicSymbols(std::vector<std::uint8_t>& image);
@@ -40,7 +40,7 @@ public:
     // changed and ElfError is thrown.
     void Rename(const std::vector<NameEdit>& edits);
 
-private:
+  private:
     struct Section {
         std::uint64_t offset = 0, size = 0, addr = 0, entsize = 0;
         std::uint32_t type = 0, link = 0, info = 0;

@@ -33,11 +33,14 @@ namespace {
 const char* const kUsage = "usage: nq_elfrename --dollar-to-at IN OUT\n"
                            "       nq_elfrename --rename FROM=TO [FROM=TO ...] IN OUT\n";
 
-std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string SystemError(const std::string& what) {
+    return what + ": " + std::strerror(errno);
+}
 
 std::vector<std::uint8_t> ReadFile(const std::string& path, mode_t& mode) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw ElfError(SystemError("cannot open"));
+    if (fd < 0)
+        throw ElfError(SystemError("cannot open"));
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
@@ -48,13 +51,15 @@ std::vector<std::uint8_t> ReadFile(const std::string& path, mode_t& mode) {
     std::uint8_t buffer[65536];
     for (;;) {
         ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0) {
             std::string message = SystemError("cannot read");
             close(fd);
             throw ElfError(message);
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
     close(fd);
@@ -67,7 +72,8 @@ void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t
                          mode_t mode) {
     std::string error;
     const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!nq::ReplaceFile(path, view, mode, &error)) throw ElfError(error);
+    if (!nq::ReplaceFile(path, view, mode, &error))
+        throw ElfError(error);
 }
 
 std::vector<NameEdit> DollarToAt(const DynamicSymbols& symbols) {
@@ -75,12 +81,14 @@ std::vector<NameEdit> DollarToAt(const DynamicSymbols& symbols) {
     for (std::size_t i = 1; i < symbols.Count(); ++i) {
         std::string_view name = symbols.Name(i);
         std::size_t dollar = name.rfind('$');
-        if (!symbols.IsDefined(i) || !name.starts_with("_nq") || dollar == name.npos) continue;
+        if (!symbols.IsDefined(i) || !name.starts_with("_nq") || dollar == name.npos)
+            continue;
         std::string renamed(name);
         renamed[dollar] = '@';
         edits.push_back({i, renamed});
     }
-    if (edits.empty()) throw ElfError("defines no symbol named _nq...$...");
+    if (edits.empty())
+        throw ElfError("defines no symbol named _nq...$...");
     return edits;
 }
 
@@ -94,11 +102,13 @@ std::vector<NameEdit> Renames(const DynamicSymbols& symbols,
             throw ElfError("\"" + pair + "\" is not FROM=TO with names of the same length");
         std::size_t found = 0;
         for (std::size_t i = 1; i < symbols.Count(); ++i) {
-            if (symbols.Name(i) != from) continue;
+            if (symbols.Name(i) != from)
+                continue;
             edits.push_back({i, to});
             ++found;
         }
-        if (found == 0) throw ElfError("has no dynamic symbol named \"" + from + "\"");
+        if (found == 0)
+            throw ElfError("has no dynamic symbol named \"" + from + "\"");
     }
     return edits;
 }
