@@ -18,6 +18,10 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # keep the source folder clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+import imagefile  # noqa: E402
+
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 QUICK = "--quick" in sys.argv
 DIST = os.path.join(BUILD, "dist")
@@ -184,21 +188,13 @@ def write_png(path, side, seed):
     """An RGB PNG of side x side pixels of noise over a gradient: it
     compresses about as badly as a photograph, so decoding it costs as much."""
     import random
-    import struct
-    import zlib
     rng = random.Random(seed)
     rows = []
     for y in range(side):
         noise = rng.randbytes(side * 3)
         rows.append(b"\0" + bytes((b & 0x3f) + (y * 192 // side) for b in noise))
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data +
-                struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff))
     with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(b"".join(rows), 6)))
-        f.write(chunk(b"IEND", b""))
+        f.write(imagefile.png_from_scanlines(side, side, b"".join(rows), level=6))
 
 
 def apply_rows(folder, size):

@@ -37,12 +37,18 @@ def png_bytes(rows, alpha=False, text=None):
     height, width = len(rows), len(rows[0])
     channels = 4 if alpha else 3
     raw = b"".join(b"\0" + bytes(c for px in row for c in px[:channels]) for row in rows)
+    return png_from_scanlines(width, height, raw, alpha, text)
+
+
+def png_from_scanlines(width, height, raw, alpha=False, text=None, level=9):
+    """The bytes of an 8-bit truecolour image from its filtered scanlines
+    (each row a filter byte and its pixels), compressed at the given level."""
     header = struct.pack(">IIBBBBB", width, height, 8,
                          TRUECOLOUR_ALPHA if alpha else TRUECOLOUR, 0, 0, 0)
     data = SIGNATURE + chunk(b"IHDR", header)
     if text is not None:
         data += chunk(b"tEXt", text)
-    return data + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    return data + chunk(b"IDAT", zlib.compress(raw, level)) + chunk(b"IEND", b"")
 
 
 def write_png(rows, path, alpha=False):
