@@ -45,11 +45,6 @@ bool operator==(const Values& a, const Values& b) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    nqLibInit();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string file = nqfuzz::WriteInput("input.mat", data, size);
     const nq_handle loaded = nqMaterialLoad(file.c_str());

@@ -12,11 +12,6 @@ namespace {
 const char* const kExtensions[] = {"md2", "x", "ms3d", "my3d"};
 }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    nqLibInit();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;

@@ -11,11 +11,6 @@ namespace {
 const char* const kExtensions[] = {"bmp", "png", "jpg", "tga", "pcx", "psd"};
 }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    nqLibInit();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
