@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <type_traits>
 
 namespace EngineBinding {
@@ -27,6 +28,12 @@ std::array<SlotEntry, ExportCount> slots;
 bool bindingDone = false;
 bool libraryLoaded = false;
 void* library = nullptr;
+// The load StartLoading began; waited for by Bind (or at process exit).
+std::future<void*> loading;
+
+void* LoadLibrary() {
+    return dlopen(kLibraryPath, RTLD_NOW | RTLD_LOCAL);
+}
 
 } // namespace
 
@@ -39,12 +46,22 @@ void FailureStub() {
     _exit(-1);
 }
 
+void StartLoading() {
+    if (bindingDone || libraryLoaded || loading.valid())
+        return;
+    try {
+        loading = std::async(std::launch::async, LoadLibrary);
+    } catch (...) {
+        // No thread to be had: Bind loads the library itself.
+    }
+}
+
 void Bind() {
     if (bindingDone)
         return;
     bindingDone = true;
     if (!libraryLoaded) {
-        library = dlopen(kLibraryPath, RTLD_NOW | RTLD_LOCAL);
+        library = loading.valid() ? loading.get() : LoadLibrary();
         libraryLoaded = true;
     }
     if (!library)

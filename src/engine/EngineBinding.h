@@ -24,6 +24,11 @@ inline constexpr const char* kLibraryPath = "../rovezezevo.zoz";
 // What the failure stub writes before it ends the process with status -1.
 inline constexpr const char* kUnboundMessage = "Attempt to call uninitialized function pointer";
 
+// Starts loading the library on a thread of its own, so that the toolkit can
+// come up meanwhile; Bind() takes the library from it. Optional: without it,
+// Bind() loads the library itself.
+void StartLoading();
+
 // Loads the library and binds every slot; runs at most once per process.
 // Nothing is reported here: a missing library or export leaves its slots at
 // the failure stub, which ends the process when first called.

@@ -95,6 +95,10 @@ bool PollEvent() {
 }
 
 void WaitEvent() {
+    // Windows shown since the last wait reach the screen first, so that what
+    // the program draws after this wait lands on a mapped window.
+    if (Initialised())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     for (;;) {
         if (PollEvent())
             return;

@@ -248,6 +248,10 @@ int ClientHeight(Gadget gadget);
 // 2 relative (keeps its position as a fraction of the parent's size).
 void SetGadgetLayout(Gadget gadget, int left, int right, int top, int bottom);
 
+// A window shown reaches the screen when the program next waits for or
+// processes events, with the shape it has by then: a window shown and then
+// placed (as at start-up) appears once, in its place, and is not drawn large
+// first. Other gadgets show at once. GadgetHidden is false from the call on.
 void ShowGadget(Gadget gadget);
 void HideGadget(Gadget gadget);
 bool GadgetHidden(Gadget gadget);

@@ -322,6 +322,20 @@ void SetGadgetLayout(Gadget gadget, int left, int right, int top, int bottom) {
     PlaceChild(*r, r->outer->geometry(), true);
 }
 
+namespace {
+
+void ShowWindowNow(Gadget window) {
+    Record* r = Find(window);
+    // Hidden or freed again since it was shown: nothing to map.
+    if (!r || r->hidden || !r->outer || r->kind != GadgetKind::Window)
+        return;
+    r->outer->show();
+    SyncClient(*r);
+    r->outer->activateWindow();
+}
+
+} // namespace
+
 void ShowGadget(Gadget gadget) {
     Record* r = Find(gadget);
     if (!r)
@@ -329,11 +343,16 @@ void ShowGadget(Gadget gadget) {
     r->hidden = false;
     if (!r->outer)
         return;
-    r->outer->show();
-    if (r->kind == GadgetKind::Window) {
-        SyncClient(*r);
-        r->outer->activateWindow();
+    if (r->kind != GadgetKind::Window) {
+        r->outer->show();
+        return;
     }
+    // Mapped by the next event processing (WaitEvent starts with it), so the
+    // server draws the window once, where and as large as it is by then. Its
+    // X window is made now, unmapped, so that it can be waited for.
+    r->outer->winId();
+    QMetaObject::invokeMethod(
+        r->outer.data(), [gadget] { ShowWindowNow(gadget); }, Qt::QueuedConnection);
 }
 
 void HideGadget(Gadget gadget) {

@@ -53,6 +53,8 @@ void XmlRoundTrip(const std::string& file, const std::string& value) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Loaded as the editor loads it: begun at once, taken by Bind.
+    EngineBinding::StartLoading();
     EngineBinding::Bind();
     for (int i = 1; i < argc; ++i) {
         std::string step = argv[i];

@@ -73,6 +73,47 @@ TEST_F(Gadgets, ClientCoordinatesGiveTheClientAreaBetweenMenuAndStatusBar) {
               "Nightquill Material Editor - <untitled>");
 }
 
+// Start-up shows the main window at the desktop's size and then places it:
+// the display must get it once, already in place, not large first.
+TEST_F(Gadgets, AShownWindowReachesTheScreenAtTheNextWaitWithTheShapeItHasByThen) {
+    Gadget window = CreateWindow("", 0, 0, 1280, 1024, Desktop(), 111);
+    std::vector<QSize> shownAt;
+    struct ShowWatch : QObject {
+        std::vector<QSize>* sizes;
+        bool eventFilter(QObject* object, QEvent* event) override {
+            if (event->type() == QEvent::Show)
+                sizes->push_back(static_cast<QWidget*>(object)->size());
+            return false;
+        }
+    } watch;
+    watch.sizes = &shownAt;
+    Outer(window)->installEventFilter(&watch);
+
+    ShowGadget(window);
+    EXPECT_FALSE(GadgetHidden(window));
+    EXPECT_FALSE(Outer(window)->isVisible());
+    SetGadgetShape(window, 320, 272, 640, 480);
+    Event tick;
+    tick.id = TimerTick;
+    tick.source = window;
+    PostEvent(tick);
+    WaitEvent(); // an event is waiting, but the window is mapped first
+    EXPECT_TRUE(Outer(window)->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Outer(window)));
+    ASSERT_EQ(shownAt.size(), 1u);
+    EXPECT_EQ(shownAt[0], Outer(window)->size());
+    EXPECT_EQ(Client(window)->size(), QSize(640, 480));
+    Outer(window)->removeEventFilter(&watch);
+
+    // Hidden again before any wait: it never reaches the screen.
+    Gadget dialog = CreateWindow("dialog", 10, 10, 200, 100, window, 1 | 32 | 64);
+    ShowGadget(dialog);
+    HideGadget(dialog);
+    ProcessPending();
+    EXPECT_TRUE(GadgetHidden(dialog));
+    EXPECT_FALSE(Outer(dialog)->isVisible());
+}
+
 TEST_F(Gadgets, TheCloseBoxRaisesWindowCloseAndLeavesTheWindowOpen) {
     Gadget window = CreateWindow("close me", 0, 0, 200, 100, Desktop(), 1 | 32);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Outer(window)));

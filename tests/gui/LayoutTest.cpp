@@ -91,8 +91,10 @@ TEST(LayoutRule, GadgetsFollowTheirWindowAndSizeEventsAreRaised) {
     EXPECT_EQ(shape(label), (std::vector<int>{494, t + 4, 242, 20}));
     EXPECT_EQ(shape(list), (std::vector<int>{494, t + 24, 244, 506 - t}));
 
-    // A user resize of the shown window goes the same way.
+    // A user resize of the shown window goes the same way (it is on the
+    // screen once the program has processed events).
     ShowGadget(window);
+    ProcessPending();
     detail::Find(window)->outer->resize(840, detail::Find(window)->outer->height());
     EXPECT_EQ(ClientWidth(window), 840);
     EXPECT_EQ(shape(label), (std::vector<int>{594, t + 4, 242, 20}));
