@@ -312,7 +312,9 @@ def main():
         for label, rings in (("10k", 51), ("100k", 159)):
             path = os.path.join(folder, f"sphere_{label}.x")
             write_sphere(path, rings)
-            loads = "3" if label == "100k" else "5"
+            # The median of many loads: one load of the smaller mesh takes
+            # about a millisecond, which a passing hiccup would outweigh.
+            loads = "3" if label == "100k" else "15"
             ratio_row(f"mesh load, {label} triangles, to a node (ms)", interleaved(
                 f"mesh {label}",
                 lambda: values([BARE, "--meshload", path, loads]),

@@ -267,16 +267,22 @@ class Bare {
         return 0;
     }
 
+    // Each load takes the place of the last one's node, as the editor's
+    // preview step does when the mesh changes.
     int MeshLoads() {
         std::vector<double> times;
+        scene::ISceneNode* node = nullptr;
         for (int i = 0; i < o_.count; ++i) {
             const double t0 = NowMs();
-            scene::ISceneNode* node = ShowMesh(o_.meshFile);
+            scene::ISceneNode* shown = ShowMesh(o_.meshFile);
+            if (node)
+                node->remove();
+            node = shown;
             times.push_back(NowMs() - t0);
             if (!node)
                 return 1;
-            node->remove();
         }
+        node->remove();
         std::printf("meshload_ms %.4f\n", bench::Median(times));
         return 0;
     }

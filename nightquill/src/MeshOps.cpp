@@ -60,10 +60,11 @@ Placement Framing(const MeshData& data) {
     if (!any)
         return placement;
     const irr::core::vector3df centre = box.getCenter();
-    float radius = 0.0f;
+    float radiusSquared = 0.0f;
     for (const MeshBufferData& part : data)
         for (irr::u32 i : part.indices)
-            radius = std::max(radius, part.vertices[i].Pos.getDistanceFrom(centre));
+            radiusSquared = std::max(radiusSquared, part.vertices[i].Pos.getDistanceFromSQ(centre));
+    const float radius = std::sqrt(radiusSquared);
     placement.offset = -centre;
     if (std::isfinite(radius) && radius > 1e-6f)
         placement.scale = kFramedRadius / radius;
