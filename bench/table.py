@@ -40,9 +40,11 @@ def log(text):
     print(text, file=sys.stderr, flush=True)
 
 
-def values(args, timeout=300):
-    """Runs a measuring program and reads its "name value" lines."""
-    out = subprocess.run(args, capture_output=True, text=True, timeout=timeout)
+def values(args, timeout=300, cpu=None):
+    """Runs a measuring program and reads its "name value" lines; with cpu, the
+    program and every process it starts run on that processor alone."""
+    pin = (lambda: os.sched_setaffinity(0, {cpu})) if cpu is not None else None
+    out = subprocess.run(args, capture_output=True, text=True, timeout=timeout, preexec_fn=pin)
     if out.returncode != 0:
         raise RuntimeError(f"{os.path.basename(args[0])} failed ({out.returncode}): "
                            f"{out.stderr.strip()[-400:]}")
@@ -307,6 +309,13 @@ def main():
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
+    # A load is work done one step after another, in the bare program by one
+    # thread, in the editor by its loader process and then by the engine. The
+    # processors of a virtual machine need not be equally fast (on the machine
+    # this was written on, the first does the same work in twice the time), so
+    # both sides run on the same one: the row compares the work, not where the
+    # scheduler happened to put each process.
+    cpu = min(os.sched_getaffinity(0))
     folder = tempfile.mkdtemp(prefix="nq-meshes-")
     try:
         for label, rings in (("10k", 51), ("100k", 159)):
@@ -317,8 +326,8 @@ def main():
             loads = "3" if label == "100k" else "15"
             ratio_row(f"mesh load, {label} triangles, to a node (ms)", interleaved(
                 f"mesh {label}",
-                lambda: values([BARE, "--meshload", path, loads]),
-                lambda: values([PROBE, "--renderer", "OpenGL", "--meshload", path, loads]),
+                lambda: values([BARE, "--meshload", path, loads], cpu=cpu),
+                lambda: values([PROBE, "--renderer", "OpenGL", "--meshload", path, loads], cpu=cpu),
                 "meshload_ms", rounds=3 if label == "100k" else None), 1.5, 1)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
