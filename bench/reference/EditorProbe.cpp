@@ -129,7 +129,7 @@ int Applies(const std::string& folder, const std::string& name0, const std::stri
     if (MaterialData::textures[0] == 0 || MaterialData::textures[1] == 0)
         return 1;
     std::printf("apply_ms %.4f\nrss_mib %.1f\n", bench::Median(times),
-                static_cast<double>(bench::ResidentKiB()) / 1024.0);
+                static_cast<double>(bench::TreeResidentKiB()) / 1024.0);
     return 0;
 }
 
