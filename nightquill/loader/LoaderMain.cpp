@@ -100,35 +100,6 @@ bool Receive(Request& request) {
     return ReadAll(request.name.data(), request.name.size());
 }
 
-// A mesh of one triangle in the text form of the sample meshes.
-constexpr char kWarmUpMesh[] = "xof 0303txt 0032\n"
-                               "Mesh M {\n 3;\n 0.0;0.0;0.0;,\n 1.0;0.0;0.0;,\n 0.0;1.0;0.0;;\n"
-                               " 1;\n 3;0,1,2;;\n"
-                               " MeshNormals {\n 1;\n 0.0;0.0;1.0;;\n 1;\n 3;0,0,0;;\n }\n"
-                               " MeshTextureCoords {\n 3;\n 0.0;0.0;,\n 1.0;0.0;,\n 0.0;1.0;;\n }\n"
-                               "}\n";
-
-// Makes the first file as quick to decode as the ones after it, while the
-// engine's host is still building its window: the memory the decoders will
-// use is touched now rather than page by page during the first load, and the
-// text mesh reader has read one mesh.
-void WarmUp(irr::IrrlichtDevice* device) {
-    constexpr std::size_t kHeap = std::size_t(8) << 20;
-    if (auto* block = static_cast<volatile char*>(std::malloc(kHeap))) {
-        for (std::size_t i = 0; i < kHeap; i += 4096)
-            block[i] = 0;
-        std::free(const_cast<char*>(block));
-    }
-    irr::io::IReadFile* file = device->getFileSystem()->createMemoryReadFile(
-        const_cast<char*>(kWarmUpMesh), sizeof kWarmUpMesh - 1, "warm-up.x", false);
-    if (!file)
-        return;
-    irr::scene::ISceneManager* scene = device->getSceneManager();
-    if (irr::scene::IAnimatedMesh* mesh = scene->getMesh(file))
-        scene->getMeshCache()->removeMesh(mesh);
-    file->drop();
-}
-
 double ProcessorSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -168,7 +139,6 @@ int main(int argc, char** argv) {
     irr::IrrlichtDevice* device = loader::CreateDecodingDevice();
     if (!device)
         return 3;
-    WarmUp(device);
     loader::Limits limits;
     limits.cpuSeconds = 120;
     limits.maxFiles = 16;
