@@ -176,6 +176,9 @@ irr::SIrrlichtCreationParameters CreationParameters(irr::video::E_DRIVER_TYPE dr
 // The visual of the frame buffer configuration Irrlicht will choose for
 // these parameters (its first round of glXChooseFBConfig); empty when there
 // is none, or no GLX 1.3.
+// A connection the engine has opened for Irrlicht's next XOpenDisplay.
+Display* handedOver = nullptr;
+
 x11::XMemory<XVisualInfo> ChooseGlVisual(Display* x, const irr::SIrrlichtCreationParameters& p) {
     int errorBase = 0, eventBase = 0, major = 0, minor = 0;
     if (!glXQueryExtension(x, &errorBase, &eventBase) || !glXQueryVersion(x, &major, &minor) ||
@@ -253,15 +256,38 @@ void DropDevice(State& s) {
     s.glDisplay.reset();
 }
 
+// The visual of that id as the connection knows it; nullptr when it has none.
+Visual* VisualOn(Display* x, VisualID id) {
+    XVisualInfo wanted{};
+    wanted.visualid = id;
+    int count = 0;
+    const x11::XMemory<XVisualInfo> found(XGetVisualInfo(x, VisualIDMask, &wanted, &count));
+    return found && count > 0 ? found.get()[0].visual : nullptr;
+}
+
 bool OpenGl(State& s) {
     const auto params = CreationParameters(irr::video::EDT_OPENGL, 0, s.width, s.height);
-    const auto info = ChooseGlVisual(s.x.get(), params);
-    if (!info || !CreateChild(s, info->visual, info->depth))
+    // The child's visual is chosen on the connection Irrlicht then draws
+    // through (see __wrap_XOpenDisplay): the GL library sets itself up once
+    // per connection, which costs over 10 ms with Mesa's software rasteriser.
+    Display* forIrrlicht = XOpenDisplay(nullptr);
+    if (!forIrrlicht)
         return false;
+    const auto info = ChooseGlVisual(forIrrlicht, params);
+    Visual* visual = info ? VisualOn(s.x.get(), info->visualid) : nullptr;
+    if (!visual || !CreateChild(s, visual, info->depth)) {
+        XCloseDisplay(forIrrlicht);
+        return false;
+    }
     auto p = params;
     p.WindowId = reinterpret_cast<void*>(s.child.Get());
     const unsigned long before = xErrors;
+    handedOver = forIrrlicht;
     s.device = IrrRef<irr::IrrlichtDevice>::Adopt(irr::createDeviceEx(p));
+    // Not taken when Irrlicht comes from its shared library (which opens
+    // its own), or when it failed before it opened a display.
+    if (Display* unused = std::exchange(handedOver, nullptr))
+        XCloseDisplay(unused);
     auto* driver = s.device ? s.device->getVideoDriver() : nullptr;
     if (driver && driver->getDriverType() == irr::video::EDT_OPENGL)
         s.glDisplay.reset(
@@ -609,3 +635,14 @@ void RestoreErrorHandler() {
 }
 
 } // namespace nq::display
+
+// Irrlicht opens a display connection of its own for each device. The engine
+// library is linked with --wrap=XOpenDisplay, so every XOpenDisplay in it,
+// Irrlicht's included, comes here: the first one after the engine handed a
+// connection over gets that connection, any other a new one.
+extern "C" Display* __real_XOpenDisplay(const char* name);
+extern "C" Display* __wrap_XOpenDisplay(const char* name) {
+    if (Display* given = std::exchange(nq::display::handedOver, nullptr))
+        return given;
+    return __real_XOpenDisplay(name);
+}
