@@ -173,12 +173,13 @@ irr::SIrrlichtCreationParameters CreationParameters(irr::video::E_DRIVER_TYPE dr
     return p;
 }
 
+// A connection the engine has opened for Irrlicht's next XOpenDisplay (see
+// __wrap_XOpenDisplay at the end).
+Display* handedOver = nullptr;
+
 // The visual of the frame buffer configuration Irrlicht will choose for
 // these parameters (its first round of glXChooseFBConfig); empty when there
 // is none, or no GLX 1.3.
-// A connection the engine has opened for Irrlicht's next XOpenDisplay.
-Display* handedOver = nullptr;
-
 x11::XMemory<XVisualInfo> ChooseGlVisual(Display* x, const irr::SIrrlichtCreationParameters& p) {
     int errorBase = 0, eventBase = 0, major = 0, minor = 0;
     if (!glXQueryExtension(x, &errorBase, &eventBase) || !glXQueryVersion(x, &major, &minor) ||
