@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "Gui.h"
+#include "Registry.h"
 
 namespace gui {
 
@@ -97,8 +98,7 @@ bool PollEvent() {
 void WaitEvent() {
     // Windows shown since the last wait reach the screen first, so that what
     // the program draws after this wait lands on a mapped window.
-    if (Initialised())
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    detail::ShowPendingWindows();
     for (;;) {
         if (PollEvent())
             return;

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTabBar>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -324,9 +325,20 @@ void SetGadgetLayout(Gadget gadget, int left, int right, int top, int bottom) {
 
 namespace {
 
+// Windows shown with ShowGadget and not mapped yet.
+std::vector<Gadget>& PendingShows() {
+    static std::vector<Gadget> pending;
+    return pending;
+}
+
 void ShowWindowNow(Gadget window) {
+    auto& pending = PendingShows();
+    const auto at = std::find(pending.begin(), pending.end(), window);
+    // Mapped already (the wait came first), or hidden again since.
+    if (at == pending.end())
+        return;
+    pending.erase(at);
     Record* r = Find(window);
-    // Hidden or freed again since it was shown: nothing to map.
     if (!r || r->hidden || !r->outer || r->kind != GadgetKind::Window)
         return;
     r->outer->show();
@@ -335,6 +347,11 @@ void ShowWindowNow(Gadget window) {
 }
 
 } // namespace
+
+void detail::ShowPendingWindows() {
+    while (!PendingShows().empty())
+        ShowWindowNow(PendingShows().front());
+}
 
 void ShowGadget(Gadget gadget) {
     Record* r = Find(gadget);
@@ -351,6 +368,8 @@ void ShowGadget(Gadget gadget) {
     // server draws the window once, where and as large as it is by then. Its
     // X window is made now, unmapped, so that it can be waited for.
     r->outer->winId();
+    if (std::find(PendingShows().begin(), PendingShows().end(), gadget) == PendingShows().end())
+        PendingShows().push_back(gadget);
     QMetaObject::invokeMethod(
         r->outer.data(), [gadget] { ShowWindowNow(gadget); }, Qt::QueuedConnection);
 }
@@ -360,6 +379,7 @@ void HideGadget(Gadget gadget) {
     if (!r)
         return;
     r->hidden = true;
+    std::erase(PendingShows(), gadget);
     if (r->outer)
         r->outer->hide();
 }

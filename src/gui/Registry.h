@@ -88,6 +88,10 @@ void PlaceChild(Record& record, const QRect& rect, bool explicitShape);
 // Recomputes a gadget's client area from its outer widget; when the client size
 // changed, lays out its children (and a window raises WindowSize).
 void SyncClient(Record& record);
+// Maps the windows shown with ShowGadget since the last call, each with the
+// shape it has now. WaitEvent starts with it; any other processing of Qt's
+// events maps them too.
+void ShowPendingWindows();
 // Finishes a new widget gadget: places it, takes its layout reference and
 // shows it (it appears when its window does).
 void AdoptWidget(Record& record, QWidget* outer, QWidget* client, const QRect& rect);
