@@ -60,7 +60,7 @@ struct Frame {
 // that connection, the frame, the graphics context, the windows and the colour
 // map, and the engine's own connection last.
 struct State {
-    x11::Connection x; // the engine's own connection
+    x11::Connection x; // the engine's own connection (Irrlicht's too, in software)
     Window host = 0;   // the window the display was opened in (the host's)
     x11::ColormapRef colormap;
     x11::WindowRef child;     // the window the user sees
@@ -76,6 +76,8 @@ struct State {
     IrrRef<irr::IrrlichtDevice> device;
     int width = 0;
     int height = 0;
+    int directWidth = 0; // software: the size last sent without a frame image
+    int directHeight = 0;
     bool lost = false; // the child window has been destroyed (with its host)
 };
 
@@ -173,8 +175,8 @@ irr::SIrrlichtCreationParameters CreationParameters(irr::video::E_DRIVER_TYPE dr
     return p;
 }
 
-// A connection the engine has opened for Irrlicht's next XOpenDisplay (see
-// __wrap_XOpenDisplay at the end).
+// The connection Irrlicht's next XOpenDisplay gets (see __wrap_XOpenDisplay
+// at the end): one opened for it (OpenGL), or the engine's own (software).
 Display* handedOver = nullptr;
 
 // The visual of the frame buffer configuration Irrlicht will choose for
@@ -313,8 +315,13 @@ bool OpenSoftware(State& s) {
         DestroyChild(s);
         return false;
     }
+    // Irrlicht works over the engine's own connection (see __wrap_XOpenDisplay)
+    // instead of setting up one more: it never closes a connection to a window
+    // it did not make, and the device goes before the connection does.
+    handedOver = x;
     s.device = IrrRef<irr::IrrlichtDevice>::Adopt(irr::createDeviceEx(
         CreationParameters(irr::video::EDT_BURNINGSVIDEO, s.offscreen, s.width, s.height)));
+    handedOver = nullptr; // not taken when Irrlicht comes from its shared library
     if (!s.device || !s.device->getVideoDriver()) {
         DropDevice(s);
         DestroyChild(s);
@@ -389,17 +396,21 @@ unsigned long PlaceComponent(unsigned value, unsigned long mask) {
     return ((value * top + 127) / 255) << shift;
 }
 
+// True when the screenshot's pixels are laid out as the child's visual
+// wants them: 32-bit ARGB words in the host's byte order.
+bool SameLayout(irr::video::IImage* from, const XImage* to) {
+    const unsigned probe = 1;
+    const int hostOrder = *reinterpret_cast<const unsigned char*>(&probe) ? LSBFirst : MSBFirst;
+    return from->getColorFormat() == irr::video::ECF_A8R8G8B8 && to->bits_per_pixel == 32 &&
+           to->byte_order == hostOrder && to->red_mask == 0xff0000 && to->green_mask == 0xff00 &&
+           to->blue_mask == 0xff;
+}
+
 void CopyPixels(irr::video::IImage* from, XImage* to) {
     const auto size = from->getDimension();
     const int width = std::min<int>(size.Width, to->width);
     const int height = std::min<int>(size.Height, to->height);
-    const unsigned probe = 1;
-    const int hostOrder = *reinterpret_cast<const unsigned char*>(&probe) ? LSBFirst : MSBFirst;
-    const bool sameLayout = from->getColorFormat() == irr::video::ECF_A8R8G8B8 &&
-                            to->bits_per_pixel == 32 && to->byte_order == hostOrder &&
-                            to->red_mask == 0xff0000 && to->green_mask == 0xff00 &&
-                            to->blue_mask == 0xff;
-    if (sameLayout) {
+    if (SameLayout(from, to)) {
         const auto* source = static_cast<const char*>(from->lock());
         for (int y = 0; y < height; ++y)
             std::memcpy(to->data + y * to->bytes_per_line, source + y * from->getPitch(),
@@ -417,20 +428,50 @@ void CopyPixels(irr::video::IImage* from, XImage* to) {
         }
 }
 
-// The segment may be written again only once the server has finished
-// reading it; waiting here (one round trip, which also returns on an error
-// such as a window gone meanwhile) means a frame is on the screen when
-// nqSceneEnd returns.
+// Sends the screenshot to the child as it lies in memory, without a frame
+// image; false when its layout or size is not the child's.
+bool PutDirectly(State& s, irr::video::IImage* shot) {
+    const auto size = shot->getDimension();
+    if (static_cast<int>(size.Width) != s.width || static_cast<int>(size.Height) != s.height)
+        return false;
+    x11::Image header(XCreateImage(s.x.get(), s.visual, s.depth, ZPixmap, 0, nullptr, s.width,
+                                   s.height, 32, static_cast<int>(shot->getPitch())));
+    if (!header || !SameLayout(shot, header.get()))
+        return false;
+    header->data = static_cast<char*>(shot->lock());
+    XPutImage(s.x.get(), s.child.Get(), s.gc.Get(), header.get(), 0, 0, 0, 0, s.width, s.height);
+    shot->unlock();
+    header->data = nullptr; // the screenshot's, not XDestroyImage's to free
+    return true;
+}
+
+// A frame at a size not drawn before (the first one, or one of a resize in
+// progress) goes straight from the screenshot: a frame image, in shared
+// memory above all, costs more to make and fill the first time than the
+// copy through the connection it saves, so it is made once a size is drawn
+// again. Shared memory may be written again only once the server has
+// finished reading it; waiting here (one round trip, which also returns on
+// an error such as a window gone meanwhile) means a frame is on the screen
+// when nqSceneEnd returns.
 void PresentSoftware(State& s) {
     const auto shot =
         IrrRef<irr::video::IImage>::Adopt(s.device->getVideoDriver()->createScreenShot());
     if (!shot)
         return;
+    Display* x = s.x.get();
+    const XImage* made = s.frame.image.get();
+    const bool frameFits = made && made->width == s.width && made->height == s.height;
+    const bool newSize = s.width != s.directWidth || s.height != s.directHeight;
+    if (!frameFits && newSize && PutDirectly(s, shot.Get())) {
+        s.directWidth = s.width;
+        s.directHeight = s.height;
+        XSync(x, False);
+        return;
+    }
     XImage* image = FrameImage(s);
     if (!image)
         return;
     CopyPixels(shot.Get(), image);
-    Display* x = s.x.get();
     if (s.frame.Shared())
         XShmPutImage(x, s.child.Get(), s.gc.Get(), image, 0, 0, 0, 0, image->width, image->height,
                      False);
@@ -646,4 +687,16 @@ extern "C" Display* __wrap_XOpenDisplay(const char* name) {
     if (Display* given = std::exchange(nq::display::handedOver, nullptr))
         return given;
     return __real_XOpenDisplay(name);
+}
+
+// Irrlicht gives every device a GUI environment, whose built-in font is
+// decoded and made into a texture when the device is made: about 3 ms
+// before the first frame, for widgets the engine never draws. The engine
+// library is linked with --wrap for irr::gui::createGUIEnvironment (by its
+// mangled name), so its devices have none; Irrlicht checks for a missing
+// one wherever it would use it.
+extern "C" void*
+__wrap__ZN3irr3gui20createGUIEnvironmentEPNS_2io11IFileSystemEPNS_5video12IVideoDriverEPNS_11IOSOperatorE(
+    void*, void*, void*) {
+    return nullptr;
 }

@@ -13,6 +13,8 @@ namespace {
 const Rgb hostColour{255, 0, 255}; // the test window's own background
 const nq_color blue = Argb(255, 0, 0, 255);
 const Rgb blueRgb{0, 0, 255};
+const nq_color green = Argb(255, 0, 255, 0);
+const Rgb greenRgb{0, 255, 0};
 
 struct RendererCase {
     const char* name;
@@ -41,15 +43,22 @@ class RendererTest : public EngineTest, public ::testing::WithParamInterface<Ren
         nqNodePosition(camera, 0, 0, 0);
         nqNodeMove(camera, 0, 0, -4);
     }
-    void Frame() { DrawFrame(camera, blue); }
+    // Two frames at the display's size, over two backgrounds: the first frame
+    // at a new size and the ones after it reach the window by different ways.
+    void FramesAt(TestWindow& window, int width, int height) {
+        DrawFrame(camera, blue);
+        ExpectPicture(window, width, height, blueRgb);
+        DrawFrame(camera, green);
+        ExpectPicture(window, width, height, greenRgb);
+    }
     // The lit cube is in the middle, the background in the corners, and the
     // host window's own colour beyond the display.
-    void ExpectPicture(TestWindow& window, int width, int height) {
-        SCOPED_TRACE(::testing::Message() << width << " x " << height);
-        EXPECT_EQ(window.Pixel(1, 1), blueRgb);
-        EXPECT_EQ(window.Pixel(width - 2, height - 2), blueRgb);
+    void ExpectPicture(TestWindow& window, int width, int height, Rgb background) {
+        SCOPED_TRACE(::testing::Message() << width << " x " << height << " over " << background);
+        EXPECT_EQ(window.Pixel(1, 1), background);
+        EXPECT_EQ(window.Pixel(width - 2, height - 2), background);
         const Rgb centre = window.Pixel(width / 2, height / 2);
-        EXPECT_GT(centre.r, 100) << centre; // lit, and not the blue background
+        EXPECT_GT(centre.r, 100) << centre; // lit, and not the background
         if (GetParam().litVertexColours) {
             EXPECT_GT(centre.r, centre.g + 40) << centre;
         }
@@ -64,17 +73,13 @@ TEST_P(RendererTest, DrawsALitMeshAndFollowsResizing) {
     const int sign = GetParam().sign;
     ASSERT_EQ(nqDisplayOpen(sign * 320, sign * 240, 32, GetParam().flags, window.Id()), 1);
     BuildScene();
-
-    Frame();
-    ExpectPicture(window, 320, 240);
+    FramesAt(window, 320, 240);
 
     ASSERT_EQ(nqDisplayResize(640, 480), 1);
-    Frame();
-    ExpectPicture(window, 640, 480);
+    FramesAt(window, 640, 480);
 
     ASSERT_EQ(nqDisplayResize(200, 150), 1);
-    Frame();
-    ExpectPicture(window, 200, 150);
+    FramesAt(window, 200, 150);
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, RendererTest,
