@@ -12,6 +12,7 @@ int main() {
     // runs: the engine library and the default working folder are found from it.
     platform::MarkStartupStage("main");
     platform::EnterExecutableDir();
+    gui::PrepareEnvironment(); // before the first thread
     // The engine library loads while the toolkit comes up; Bind takes it.
     EngineBinding::StartLoading();
     if (!gui::Init())

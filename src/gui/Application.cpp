@@ -8,11 +8,15 @@
 #include <QTimer>
 
 #include <dlfcn.h>
+#include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
 
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <thread>
 
 namespace gui {
 
@@ -120,6 +124,22 @@ Qt::CursorShape CursorFor(int shape) {
 
 } // namespace
 
+void PrepareEnvironment() {
+    // Qt's accessibility bridge asks for the session bus as the first window
+    // shows. With no bus to reach (no address given, no socket in the runtime
+    // folder) the D-Bus library would try to start one, forking the editor to
+    // run dbus-launch, and a bus started that way outlives the editor; nothing
+    // the toolkit would use it for works without a desktop's bus anyway.
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat info {};
+    if (runtime && *runtime && stat((std::string(runtime) + "/bus").c_str(), &info) == 0 &&
+        S_ISSOCK(info.st_mode))
+        return;
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+
 bool Init() {
     if (gApp)
         return true;
@@ -128,8 +148,13 @@ bool Init() {
         std::fprintf(stderr, "Cannot start the user interface: no display (DISPLAY is not set)\n");
         return false;
     }
+    // The font configuration (a few dozen XML files, parsed by fontconfig) is
+    // read on another thread while Qt comes up; the first widget's text
+    // finds it ready instead of reading it then.
+    std::thread fontConfiguration([] { FcInit(); });
     DisplayProbe probe(display);
     if (!probe.reachable) {
+        fontConfiguration.join();
         std::fprintf(stderr, "Cannot start the user interface: cannot open display %s\n", display);
         return false;
     }
@@ -146,6 +171,7 @@ bool Init() {
     // stay in the C locale ("12.5", never "12,5"), whatever the user's.
     std::setlocale(LC_NUMERIC, "C");
     gApp->setQuitOnLastWindowClosed(false);
+    fontConfiguration.join();
     detail::MeasureFrameParts();
     detail::InstallHotKeyFilter();
     Desktop();

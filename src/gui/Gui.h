@@ -57,6 +57,9 @@ struct Event {
 
 // ---- Start-up -------------------------------------------------------------
 
+// Settles what the toolkit reads from the process environment when it comes
+// up. Call before any thread starts (the environment is not guarded).
+void PrepareEnvironment();
 // Brings up the toolkit (the Qt application object on the X11 platform).
 // Returns false, with a message on standard error, when no display can be opened.
 bool Init();

@@ -6,8 +6,12 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTabBar>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -349,8 +353,18 @@ void ShowWindowNow(Gadget window) {
 } // namespace
 
 void detail::ShowPendingWindows() {
+    if (PendingShows().empty())
+        return;
     while (!PendingShows().empty())
         ShowWindowNow(PendingShows().front());
+    // One round trip on the toolkit's connection: the X server has mapped the
+    // windows before the program goes on. Drawing into them through another
+    // connection (the engine's) could otherwise reach the server first and be
+    // lost on a window not yet on the screen.
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_connection_t* connection = x11->connection();
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
 }
 
 void ShowGadget(Gadget gadget) {

@@ -126,7 +126,8 @@ void Raise(int id, Gadget source, int data = 0, int x = 0, int y = 0);
 // their captions fit the fixed pixel sizes the dialogs give them.
 QFont DialogFont();
 
-// Fixed heights of the window frame's parts, measured once at start-up.
+// Fixed heights of the window frame's parts, measured once: the menu and
+// status bars' at start-up, the tab bar's when first asked.
 int MenuBarHeight();
 int StatusBarHeight();
 int TabBarHeight();

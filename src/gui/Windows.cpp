@@ -18,7 +18,6 @@ namespace {
 
 int gMenuBarHeight = 0;
 int gStatusBarHeight = 0;
-int gTabBarHeight = 0;
 
 // The window's first OK-style button, depth first.
 QAbstractButton* OkButton(Gadget root) {
@@ -105,7 +104,13 @@ int StatusBarHeight() {
     return gStatusBarHeight;
 }
 int TabBarHeight() {
-    return gTabBarHeight;
+    // Only tabbed panels (in dialogs) need it: measured when first asked.
+    static const int height = [] {
+        QTabBar tabs;
+        tabs.addTab(QStringLiteral("General"));
+        return tabs.sizeHint().height();
+    }();
+    return height;
 }
 
 void MeasureFrameParts() {
@@ -116,9 +121,6 @@ void MeasureFrameParts() {
     QStatusBar status;
     status.addWidget(new QLabel(QStringLiteral("Ready")), 1);
     gStatusBarHeight = status.sizeHint().height();
-    QTabBar tabs;
-    tabs.addTab(QStringLiteral("General"));
-    gTabBarHeight = tabs.sizeHint().height();
 }
 
 void BuildWindow(Record& record, const std::string& title, int x, int y, int width, int height) {
