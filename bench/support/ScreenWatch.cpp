@@ -2,14 +2,98 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
 
 namespace bench {
 namespace {
 
+// A screen area read through shared memory where the server offers it: a
+// watcher that copied a whole window through the connection at every look
+// would keep the server (and the machine's other processor) busy while the
+// watched program starts, and see its frame a poll late.
+// Kept for the life of the process (the display may be closed before static
+// objects go; the segment, already marked removed, goes with the process).
+class Grabber {
+  public:
+    // The area of the root window; nullptr when it cannot be read.
+    XImage* Grab(Display* display, int x, int y, int width, int height) {
+        if (UseShared(display, width, height) &&
+            XShmGetImage(display, DefaultRootWindow(display), image_, x, y, AllPlanes))
+            return image_;
+        plain_ = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                           static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        return plain_;
+    }
+    // Frees a plain image from the last Grab (a shared one is kept for the next).
+    void Done() {
+        if (plain_)
+            XDestroyImage(plain_);
+        plain_ = nullptr;
+    }
+
+  private:
+    bool UseShared(Display* display, int width, int height) {
+        if (image_ && (display_ != display || image_->width != width || image_->height != height))
+            Release();
+        if (image_)
+            return true;
+        if (failed_ || !XShmQueryExtension(display))
+            return false;
+        const int screen = DefaultScreen(display);
+        image_ =
+            XShmCreateImage(display, DefaultVisual(display, screen),
+                            static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap, nullptr,
+                            &info_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        if (image_) {
+            info_.shmid =
+                shmget(IPC_PRIVATE, static_cast<size_t>(image_->bytes_per_line) * image_->height,
+                       IPC_CREAT | 0600);
+            info_.shmaddr =
+                info_.shmid < 0 ? nullptr : static_cast<char*>(shmat(info_.shmid, nullptr, 0));
+            if (info_.shmid >= 0)
+                shmctl(info_.shmid, IPC_RMID, nullptr);
+        }
+        if (!image_ || info_.shmaddr == nullptr || info_.shmaddr == reinterpret_cast<char*>(-1) ||
+            !XShmAttach(display, &info_)) {
+            failed_ = true;
+            Release();
+            return false;
+        }
+        XSync(display, False);
+        image_->data = info_.shmaddr;
+        display_ = display;
+        return true;
+    }
+    void Release() {
+        if (image_ && display_) {
+            XShmDetach(display_, &info_);
+            XSync(display_, False);
+        }
+        if (info_.shmaddr && info_.shmaddr != reinterpret_cast<char*>(-1))
+            shmdt(info_.shmaddr);
+        if (image_) {
+            image_->data = nullptr;
+            XDestroyImage(image_);
+        }
+        image_ = nullptr;
+        display_ = nullptr;
+        info_ = XShmSegmentInfo{};
+    }
+
+    Display* display_ = nullptr;
+    XImage* image_ = nullptr;
+    XImage* plain_ = nullptr;
+    XShmSegmentInfo info_{};
+    bool failed_ = false;
+};
+
 // A large area of magenta with something else in the middle of it.
 bool WindowShowsPreview(Display* display, Window window) {
+    static Grabber& grabber = *new Grabber;
     XWindowAttributes a;
     if (!XGetWindowAttributes(display, window, &a))
         return false;
@@ -17,8 +101,7 @@ bool WindowShowsPreview(Display* display, Window window) {
     const int height = std::min(a.height, DisplayHeight(display, DefaultScreen(display)) - a.y);
     if (a.x < 0 || a.y < 0 || width <= 0 || height <= 0)
         return false;
-    XImage* image =
-        XGetImage(display, DefaultRootWindow(display), a.x, a.y, width, height, AllPlanes, ZPixmap);
+    XImage* image = grabber.Grab(display, a.x, a.y, width, height);
     if (image == nullptr)
         return false;
     // Bounding box of the background colour.
@@ -39,7 +122,7 @@ bool WindowShowsPreview(Display* display, Window window) {
             bottom = std::max(bottom, y);
         }
     const bool shown = count > 10000 && !isBackground((left + right) / 2, (top + bottom) / 2);
-    XDestroyImage(image);
+    grabber.Done();
     return shown;
 }
 
