@@ -60,7 +60,8 @@ def interleaved(what, bare_run, editor_run, key, rounds=None):
     """Rounds of bare and editor in turns (the first to run alternates); the
     medians of both sides and of the per-round ratios."""
     bare, editor, ratios = [], [], []
-    for r in range(min(rounds or ROUNDS, ROUNDS)):
+    count = ROUNDS if rounds is None or (QUICK and rounds > ROUNDS) else rounds
+    for r in range(count):
         runs = [("bare", bare_run), ("editor", editor_run)]
         if r % 2:
             runs.reverse()
@@ -298,7 +299,9 @@ def main():
                 lambda: values([FIRST_FRAME, BARE, "--renderer", renderer, "--mesh", SPHERE,
                                 *size, "--background", "255", "0", "255", "--show"]),
                 lambda: values([FIRST_FRAME, os.path.join(root, "tools", "material-editor")]),
-                "first_frame_ms"), 1.1, 0)
+                # One start varies by a tenth either way on a two-processor
+                # machine; a start costs well under a second.
+                "first_frame_ms", rounds=15), 1.1, 0)
         finally:
             shutil.rmtree(root, ignore_errors=True)
 
