@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 
@@ -15,8 +14,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace gui {
 
@@ -28,44 +29,6 @@ std::string& Title() {
     static std::string title;
     return title;
 }
-
-// Qt ends the process when its X11 plugin cannot reach the display, so the
-// display is asked first and a missing one is a plain failure. The probe's
-// connection stays open until Qt has its own: an X server resets when its last
-// client leaves, and a connection made during that reset fails.
-class DisplayProbe {
-  public:
-    explicit DisplayProbe(const char* display) {
-        lib_ = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
-        if (!lib_)
-            return; // cannot ask; let Qt try
-        using Connect = void* (*)(const char*, int*);
-        using HasError = int (*)(void*);
-        auto connect = reinterpret_cast<Connect>(dlsym(lib_, "xcb_connect"));
-        auto hasError = reinterpret_cast<HasError>(dlsym(lib_, "xcb_connection_has_error"));
-        disconnect_ = reinterpret_cast<Disconnect>(dlsym(lib_, "xcb_disconnect"));
-        if (!connect || !hasError || !disconnect_)
-            return;
-        connection_ = connect(display, nullptr);
-        reachable = connection_ && hasError(connection_) == 0;
-    }
-    ~DisplayProbe() {
-        if (connection_ && disconnect_)
-            disconnect_(connection_);
-        if (lib_)
-            dlclose(lib_);
-    }
-    DisplayProbe(const DisplayProbe&) = delete;
-    DisplayProbe& operator=(const DisplayProbe&) = delete;
-
-    bool reachable = true;
-
-  private:
-    using Disconnect = void (*)(void*);
-    void* lib_ = nullptr;
-    void* connection_ = nullptr;
-    Disconnect disconnect_ = nullptr;
-};
 
 // Ticks n times a second on average: each tick is scheduled from the start
 // time, so rounding to whole milliseconds does not add up to drift.
@@ -109,11 +72,56 @@ class TickTimer : public QObject {
 // Qt's own start-up chatter that says nothing to the user of this program.
 QtMessageHandler gQtHandler = nullptr;
 
+void PassOn(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (gQtHandler)
+        gQtHandler(type, context, text);
+}
+
+// While the Qt application is being made (see Init): Qt ends the process
+// (qFatal, then abort) when its X11 plugin cannot reach the display. Its
+// platform messages are held back meanwhile; if it gives up, the program
+// ends instead with status 1 and the toolkit's one line, after Qt's own
+// account unless that only said the display could not be reached.
+struct QtStart {
+    const char* display = nullptr;
+    bool unreachable = false;
+    struct Held {
+        QtMsgType type;
+        QByteArray category;
+        QString text;
+    };
+    std::vector<Held> held;
+
+    void Release() {
+        for (const Held& h : held)
+            PassOn(h.type, QMessageLogContext(nullptr, 0, nullptr, h.category.constData()), h.text);
+        held.clear();
+    }
+};
+QtStart* gStarting = nullptr;
+
 void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
         return;
-    if (gQtHandler)
-        gQtHandler(type, context, text);
+    if (gStarting && type == QtFatalMsg) {
+        if (gStarting->unreachable) {
+            std::fprintf(stderr, "Cannot start the user interface: cannot open display %s\n",
+                         gStarting->display);
+        } else {
+            gStarting->Release();
+            PassOn(type, context, text);
+            std::fprintf(stderr, "Cannot start the user interface\n");
+        }
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (gStarting && context.category && std::strncmp(context.category, "qt.qpa.", 7) == 0) {
+        if (text.startsWith(QLatin1String("could not connect to display")))
+            gStarting->unreachable = true;
+        gStarting->held.push_back({type, QByteArray(context.category), text});
+        return;
+    }
+    PassOn(type, context, text);
 }
 
 int gPointer = PointerDefault;
@@ -152,12 +160,6 @@ bool Init() {
     // read on another thread while Qt comes up; the first widget's text
     // finds it ready instead of reading it then.
     std::thread fontConfiguration([] { FcInit(); });
-    DisplayProbe probe(display);
-    if (!probe.reachable) {
-        fontConfiguration.join();
-        std::fprintf(stderr, "Cannot start the user interface: cannot open display %s\n", display);
-        return false;
-    }
     gQtHandler = qInstallMessageHandler(FilterQtMessages);
     // Only the panels handed to the engine need X windows of their own.
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
@@ -166,7 +168,12 @@ bool Init() {
     static char arg2[] = "xcb";
     static char* argv[] = {arg0, arg1, arg2, nullptr};
     static int argc = 3;
+    QtStart starting;
+    starting.display = display;
+    gStarting = &starting;
     gApp = new QApplication(argc, argv);
+    gStarting = nullptr;
+    starting.Release();
     // QApplication takes every locale category from the environment; numbers
     // stay in the C locale ("12.5", never "12,5"), whatever the user's.
     std::setlocale(LC_NUMERIC, "C");

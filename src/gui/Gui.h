@@ -61,7 +61,9 @@ struct Event {
 // up. Call before any thread starts (the environment is not guarded).
 void PrepareEnvironment();
 // Brings up the toolkit (the Qt application object on the X11 platform).
-// Returns false, with a message on standard error, when no display can be opened.
+// Without a display it writes one line to standard error: it returns false
+// when DISPLAY is not set, and ends the process with status 1 when the display
+// cannot be reached (Qt finds that out, and would abort the process).
 bool Init();
 // True after a successful Init().
 bool Initialised();

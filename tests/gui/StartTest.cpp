@@ -42,7 +42,7 @@ TEST(StartUp, WithoutADisplayInitReportsOneLineAndFails) {
         SCOPED_TRACE(environment);
         Outcome out = RunSelfWith(environment);
         ASSERT_TRUE(WIFEXITED(out.status)) << "the process was killed (Qt aborted?)";
-        EXPECT_EQ(WEXITSTATUS(out.status), 1); // the test program's answer to a failed Init
+        EXPECT_EQ(WEXITSTATUS(out.status), 1); // Init's own end, or the test program's answer
         ASSERT_FALSE(out.errors.empty());
         EXPECT_EQ(out.errors.find('\n'), out.errors.size() - 1) << out.errors;
         EXPECT_NE(out.errors.find("display"), std::string::npos) << out.errors;
