@@ -14,9 +14,9 @@ namespace {
 // A screen area read through shared memory where the server offers it: a
 // watcher that copied a whole window through the connection at every look
 // would keep the server (and the machine's other processor) busy while the
-// watched program starts, and see its frame a poll late.
-// Kept for the life of the process (the display may be closed before static
-// objects go; the segment, already marked removed, goes with the process).
+// watched program starts, and see its frame a poll late. The one grabber
+// lives as long as the process: the display may be closed before static
+// objects go, and the segment, already marked removed, goes with the process.
 class Grabber {
   public:
     // The area of the root window; nullptr when it cannot be read.
