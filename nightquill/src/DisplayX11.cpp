@@ -179,6 +179,18 @@ irr::SIrrlichtCreationParameters CreationParameters(irr::video::E_DRIVER_TYPE dr
 // at the end): one opened for it (OpenGL), or the engine's own (software).
 Display* handedOver = nullptr;
 
+// Makes Irrlicht's device with `connection` handed to its XOpenDisplay: one
+// opened for it (OpenGL) or the engine's own (software). `taken` is false when
+// Irrlicht asked for none (it comes from its shared library, which opens its
+// own, or it failed before it opened a display).
+IrrRef<irr::IrrlichtDevice> DeviceOn(Display* connection,
+                                     const irr::SIrrlichtCreationParameters& params, bool& taken) {
+    handedOver = connection;
+    auto device = IrrRef<irr::IrrlichtDevice>::Adopt(irr::createDeviceEx(params));
+    taken = std::exchange(handedOver, nullptr) == nullptr;
+    return device;
+}
+
 // The visual of the frame buffer configuration Irrlicht will choose for
 // these parameters (its first round of glXChooseFBConfig); empty when there
 // is none, or no GLX 1.3.
@@ -285,12 +297,10 @@ bool OpenGl(State& s) {
     auto p = params;
     p.WindowId = reinterpret_cast<void*>(s.child.Get());
     const unsigned long before = xErrors;
-    handedOver = forIrrlicht;
-    s.device = IrrRef<irr::IrrlichtDevice>::Adopt(irr::createDeviceEx(p));
-    // Not taken when Irrlicht comes from its shared library (which opens
-    // its own), or when it failed before it opened a display.
-    if (Display* unused = std::exchange(handedOver, nullptr))
-        XCloseDisplay(unused);
+    bool taken = false;
+    s.device = DeviceOn(forIrrlicht, p, taken);
+    if (!taken)
+        XCloseDisplay(forIrrlicht);
     auto* driver = s.device ? s.device->getVideoDriver() : nullptr;
     if (driver && driver->getDriverType() == irr::video::EDT_OPENGL)
         s.glDisplay.reset(
@@ -315,13 +325,13 @@ bool OpenSoftware(State& s) {
         DestroyChild(s);
         return false;
     }
-    // Irrlicht works over the engine's own connection (see __wrap_XOpenDisplay)
-    // instead of setting up one more: it never closes a connection to a window
-    // it did not make, and the device goes before the connection does.
-    handedOver = x;
-    s.device = IrrRef<irr::IrrlichtDevice>::Adopt(irr::createDeviceEx(
-        CreationParameters(irr::video::EDT_BURNINGSVIDEO, s.offscreen, s.width, s.height)));
-    handedOver = nullptr; // not taken when Irrlicht comes from its shared library
+    // Irrlicht works over the engine's own connection instead of setting up
+    // one more: it never closes a connection to a window it did not make, and
+    // the device goes before the connection does.
+    bool taken = false;
+    s.device = DeviceOn(
+        x, CreationParameters(irr::video::EDT_BURNINGSVIDEO, s.offscreen, s.width, s.height),
+        taken);
     if (!s.device || !s.device->getVideoDriver()) {
         DropDevice(s);
         DestroyChild(s);
