@@ -25,7 +25,8 @@ irr::IrrlichtDevice* Device();
 bool CanDraw();
 // Takes in the events the X server has sent so far, without waiting: the
 // display's window destroyed, exposed, or its host window resized (the
-// display then takes the host's size). Called once at the start of a frame.
+// display then takes the host's size). Called once at the start of a frame,
+// which is when the software renderer's buffers take the display's size.
 void Poll();
 // A number that changes whenever the picture on the screen needs drawing
 // again although the scene did not change: an exposure, a new size.

@@ -78,7 +78,8 @@ struct State {
     int height = 0;
     int directWidth = 0; // software: the size last sent without a frame image
     int directHeight = 0;
-    bool lost = false; // the child window has been destroyed (with its host)
+    bool surfaceSized = false; // software: the driver's buffers are width x height
+    bool lost = false;         // the child window has been destroyed (with its host)
 };
 
 void Destroy(State* state) {
@@ -337,7 +338,6 @@ bool OpenSoftware(State& s) {
         DestroyChild(s);
         return false;
     }
-    s.device->getVideoDriver()->OnResize(irr::core::dimension2d<irr::u32>(s.width, s.height));
     // Shared memory only where the server offers it and can reach our
     // segments (not across a network); the first frame's attach tells.
     int major = 0, minor = 0;
@@ -556,8 +556,18 @@ bool CanDraw() {
 
 namespace {
 
+void SizeSurface(State& s) {
+    auto* driver = s.device->getVideoDriver();
+    driver->OnResize(irr::core::dimension2d<irr::u32>(s.width, s.height));
+    driver->setViewPort(irr::core::rect<irr::s32>(0, 0, s.width, s.height));
+}
+
 // The new size for the child and the drawing surface; the caller has checked
-// that the display can draw.
+// that the display can draw. The software renderer's buffers take it when
+// the next frame begins (see Poll): the host opens the display at a size of
+// its own choosing and gives the panel's a moment later, and every page of
+// buffers never drawn into would still be touched once (their clearing
+// costs 3-4 ms at 640 x 480).
 void TakeSize(State& s, int width, int height) {
     if (width == s.width && height == s.height)
         return;
@@ -565,13 +575,13 @@ void TakeSize(State& s, int width, int height) {
     s.height = height;
     ++changes;
     XResizeWindow(s.x.get(), s.child.Get(), width, height);
-    if (s.glDisplay) {
-        XSync(s.x.get(), False); // the GL implementation asks the server for the size
-        RefreshGlDrawableSize();
+    if (!s.glDisplay) {
+        s.surfaceSized = false;
+        return;
     }
-    auto* driver = s.device->getVideoDriver();
-    driver->OnResize(irr::core::dimension2d<irr::u32>(width, height));
-    driver->setViewPort(irr::core::rect<irr::s32>(0, 0, width, height));
+    XSync(s.x.get(), False); // the GL implementation asks the server for the size
+    RefreshGlDrawableSize();
+    SizeSurface(s);
 }
 
 } // namespace
@@ -610,6 +620,10 @@ void Poll() {
     // Only the host's last size counts.
     if (!s->lost && hostWidth > 0 && hostHeight > 0)
         TakeSize(*s, hostWidth, hostHeight);
+    if (!s->lost && !s->glDisplay && !s->surfaceSized) {
+        SizeSurface(*s);
+        s->surfaceSized = true;
+    }
 }
 
 unsigned long Changes() {
