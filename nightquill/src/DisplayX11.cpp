@@ -439,13 +439,16 @@ void CopyPixels(irr::video::IImage* from, XImage* to) {
 }
 
 // Sends the screenshot to the child as it lies in memory, without a frame
-// image; false when its layout or size is not the child's.
+// image; false when its layout is not the child's or it is smaller than the
+// child. (It can be a row or column larger: Irrlicht's software buffers
+// have even sizes.)
 bool PutDirectly(State& s, irr::video::IImage* shot) {
     const auto size = shot->getDimension();
-    if (static_cast<int>(size.Width) != s.width || static_cast<int>(size.Height) != s.height)
+    const int width = static_cast<int>(size.Width), height = static_cast<int>(size.Height);
+    if (width < s.width || height < s.height)
         return false;
-    x11::Image header(XCreateImage(s.x.get(), s.visual, s.depth, ZPixmap, 0, nullptr, s.width,
-                                   s.height, 32, static_cast<int>(shot->getPitch())));
+    x11::Image header(XCreateImage(s.x.get(), s.visual, s.depth, ZPixmap, 0, nullptr, width, height,
+                                   32, static_cast<int>(shot->getPitch())));
     if (!header || !SameLayout(shot, header.get()))
         return false;
     header->data = static_cast<char*>(shot->lock());

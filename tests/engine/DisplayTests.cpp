@@ -78,8 +78,9 @@ TEST_P(RendererTest, DrawsALitMeshAndFollowsResizing) {
     ASSERT_EQ(nqDisplayResize(640, 480), 1);
     FramesAt(window, 640, 480);
 
-    ASSERT_EQ(nqDisplayResize(200, 150), 1);
-    FramesAt(window, 200, 150);
+    // Odd sizes: the software renderer's buffers are a row and a column larger.
+    ASSERT_EQ(nqDisplayResize(201, 151), 1);
+    FramesAt(window, 201, 151);
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, RendererTest,
