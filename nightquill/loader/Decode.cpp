@@ -9,6 +9,22 @@
 
 #include "LoaderProtocol.h"
 
+// Irrlicht's own factories for what a device is made of. Its headers leave
+// them out; its library (static or shared) defines them with these types.
+namespace irr {
+namespace io {
+IFileSystem* createFileSystem();
+}
+namespace video {
+IVideoDriver* createNullDriver(io::IFileSystem* io, const core::dimension2d<u32>& screenSize);
+}
+namespace scene {
+ISceneManager* createSceneManager(video::IVideoDriver* driver, io::IFileSystem* fs,
+                                  gui::ICursorControl* cursorControl,
+                                  gui::IGUIEnvironment* guiEnvironment);
+}
+} // namespace irr
+
 namespace nq::loader {
 namespace {
 
@@ -204,21 +220,32 @@ bool DescriptorFile::Fill(long at) {
     return n > 0;
 }
 
-irr::IrrlichtDevice* CreateDecodingDevice() {
-    irr::SIrrlichtCreationParameters params;
-    params.DriverType = irr::video::EDT_NULL;
-    params.LoggingLevel = irr::ELL_NONE;
-    return irr::createDeviceEx(params);
+std::unique_ptr<Decoders> Decoders::Create() {
+    std::unique_ptr<Decoders> made(new Decoders());
+    made->files_ = irr::io::createFileSystem();
+    if (made->files_)
+        made->driver_ = irr::video::createNullDriver(made->files_, {1, 1});
+    if (made->driver_)
+        made->scene_ =
+            irr::scene::createSceneManager(made->driver_, made->files_, nullptr, nullptr);
+    return made->scene_ ? std::move(made) : nullptr;
 }
 
-bool DecodeImage(irr::IrrlichtDevice* device, DescriptorFile& file, std::string& payload) {
+Decoders::~Decoders() {
+    if (scene_)
+        scene_->drop();
+    if (driver_)
+        driver_->drop();
+    if (files_)
+        files_->drop();
+}
+
+bool DecodeImage(const Decoders& decoders, DescriptorFile& file, std::string& payload) {
     payload.clear();
-    if (!device)
-        return false;
     if (!JpegComplete(file))
         return false;
     file.seek(0);
-    irr::video::IImage* image = device->getVideoDriver()->createImageFromFile(&file);
+    irr::video::IImage* image = decoders.Driver()->createImageFromFile(&file);
     if (!image)
         return false;
     const auto size = image->getDimension();
@@ -248,11 +275,9 @@ bool DecodeImage(irr::IrrlichtDevice* device, DescriptorFile& file, std::string&
     return data != nullptr;
 }
 
-bool DecodeMesh(irr::IrrlichtDevice* device, DescriptorFile& file, std::string& payload) {
+bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, std::string& payload) {
     payload.clear();
-    if (!device)
-        return false;
-    irr::scene::ISceneManager* scene = device->getSceneManager();
+    irr::scene::ISceneManager* scene = decoders.Scene();
     irr::scene::IAnimatedMesh* animated = scene->getMesh(&file);
     irr::scene::IMesh* mesh = animated ? animated->getMesh(0) : nullptr;
     bool ok = mesh != nullptr && !file.ReadPastEnd() && TextXComplete(file) &&
@@ -307,7 +332,7 @@ bool DecodeMesh(irr::IrrlichtDevice* device, DescriptorFile& file, std::string& 
     // The loader keeps nothing from one file to the next.
     if (animated)
         scene->getMeshCache()->removeMesh(animated);
-    device->getVideoDriver()->removeAllTextures();
+    decoders.Driver()->removeAllTextures();
     if (!ok)
         payload.clear();
     return ok;

@@ -5,13 +5,34 @@
 
 #include <irrlicht.h>
 
+#include <memory>
 #include <string>
 
 namespace nq::loader {
 
-// A windowless device whose loaders do the decoding (Irrlicht's null driver:
-// no window, no X connection). nullptr when it cannot be made.
-irr::IrrlichtDevice* CreateDecodingDevice();
+// Irrlicht's image loaders (those of its null video driver) and mesh loaders
+// (those of a scene manager), made without a device: a device brings its
+// window system along, and with it every driver and the X and GL libraries,
+// which the loader process would load and set up at each start for nothing.
+class Decoders {
+  public:
+    Decoders(const Decoders&) = delete;
+    Decoders& operator=(const Decoders&) = delete;
+    ~Decoders();
+
+    // nullptr when they cannot be made.
+    static std::unique_ptr<Decoders> Create();
+
+    irr::video::IVideoDriver* Driver() const { return driver_; }
+    irr::scene::ISceneManager* Scene() const { return scene_; }
+
+  private:
+    Decoders() = default;
+
+    irr::io::IFileSystem* files_ = nullptr;
+    irr::video::IVideoDriver* driver_ = nullptr;
+    irr::scene::ISceneManager* scene_ = nullptr;
+};
 
 // An Irrlicht file over the first `size` bytes of an open descriptor, read
 // with pread. It never seeks outside them, so a loader that asks for a
@@ -48,11 +69,11 @@ class DescriptorFile : public irr::io::IReadFile {
 // The image as width, height and A8R8G8B8 pixels (see LoaderProtocol.h);
 // false when no loader can read it, the loader that read it wanted more bytes
 // than the file holds, or it is larger than a reply may be.
-bool DecodeImage(irr::IrrlichtDevice* device, DescriptorFile& file, std::string& payload);
+bool DecodeImage(const Decoders& decoders, DescriptorFile& file, std::string& payload);
 
 // The first frame of the mesh as triangle lists, without materials; false
 // when no loader reads it, it is cut short, it holds no triangles or it is
 // too large.
-bool DecodeMesh(irr::IrrlichtDevice* device, DescriptorFile& file, std::string& payload);
+bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, std::string& payload);
 
 } // namespace nq::loader

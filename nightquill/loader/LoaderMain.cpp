@@ -136,8 +136,8 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
 
-    irr::IrrlichtDevice* device = loader::CreateDecodingDevice();
-    if (!device)
+    const auto decoders = loader::Decoders::Create();
+    if (!decoders)
         return 3;
     loader::Limits limits;
     limits.cpuSeconds = 120;
@@ -171,10 +171,10 @@ int main(int argc, char** argv) {
         try {
             switch (static_cast<wire::Kind>(request.header.kind)) {
             case wire::Kind::Image:
-                loaded = loader::DecodeImage(device, *file, payload);
+                loaded = loader::DecodeImage(*decoders, *file, payload);
                 break;
             case wire::Kind::Mesh:
-                loaded = loader::DecodeMesh(device, *file, payload);
+                loaded = loader::DecodeMesh(*decoders, *file, payload);
                 break;
             }
         } catch (...) {
