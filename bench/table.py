@@ -267,9 +267,12 @@ def main():
                     return got
                 return wrapped
 
+            # One run's steps cost a quarter more or less than the next's on
+            # this two-processor machine, by where the program and the X
+            # server happen to run; a run takes under a second.
             ratio_row(f"{name} (ms)",
                       interleaved(f"{'orbit' if orbit else 'step'} {renderer}", remember(bare, bare_runs), remember(editor, editor_runs),
-                                  "step_ms"), 1.1, 3)
+                                  "step_ms", rounds=15), 1.1, 3)
             if not orbit:
                 cpu = [(b["cpu_ms"], e["cpu_ms"]) for b, e in zip(bare_runs, editor_runs)]
                 ratio_row(f"{name}, process CPU (ms)",
