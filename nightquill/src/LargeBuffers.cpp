@@ -5,10 +5,11 @@
 // or a texture is copied in. Memory the process has not touched yet costs a
 // page fault on the first write to each 4 KiB page, about 10 us each in a
 // virtual machine: 3-4 ms for the buffers of a 640 x 480 preview. Asking the
-// kernel for all the pages of a buffer in one madvise call costs a tenth of
-// that. The engine library is linked with --wrap for operator new and
-// new[] (by their mangled names), so every allocation in it, Irrlicht's
-// included, comes here first.
+// kernel for all the pages of a block in one madvise call costs a fraction of
+// that (the first frame's screenshot: 2.6 -> 1.5 ms, copy included). The
+// engine library is linked with --wrap for operator new and new[] (by their
+// mangled names), so every allocation in it, Irrlicht's included, comes here
+// first.
 #include <sys/mman.h>
 #include <unistd.h>
 
