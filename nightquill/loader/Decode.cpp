@@ -222,22 +222,14 @@ bool DescriptorFile::Fill(long at) {
 
 std::unique_ptr<Decoders> Decoders::Create() {
     std::unique_ptr<Decoders> made(new Decoders());
-    made->files_ = irr::io::createFileSystem();
+    made->files_ = IrrRef<irr::io::IFileSystem>::Adopt(irr::io::createFileSystem());
     if (made->files_)
-        made->driver_ = irr::video::createNullDriver(made->files_, {1, 1});
+        made->driver_ = IrrRef<irr::video::IVideoDriver>::Adopt(
+            irr::video::createNullDriver(made->files_.Get(), {1, 1}));
     if (made->driver_)
-        made->scene_ =
-            irr::scene::createSceneManager(made->driver_, made->files_, nullptr, nullptr);
+        made->scene_ = IrrRef<irr::scene::ISceneManager>::Adopt(irr::scene::createSceneManager(
+            made->driver_.Get(), made->files_.Get(), nullptr, nullptr));
     return made->scene_ ? std::move(made) : nullptr;
-}
-
-Decoders::~Decoders() {
-    if (scene_)
-        scene_->drop();
-    if (driver_)
-        driver_->drop();
-    if (files_)
-        files_->drop();
 }
 
 bool DecodeImage(const Decoders& decoders, DescriptorFile& file, std::string& payload) {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "IrrRef.h"
+
 namespace nq::loader {
 
 // Irrlicht's image loaders (those of its null video driver) and mesh loaders
@@ -16,22 +18,20 @@ namespace nq::loader {
 // which the loader process would load and set up at each start for nothing.
 class Decoders {
   public:
-    Decoders(const Decoders&) = delete;
-    Decoders& operator=(const Decoders&) = delete;
-    ~Decoders();
-
     // nullptr when they cannot be made.
     static std::unique_ptr<Decoders> Create();
 
-    irr::video::IVideoDriver* Driver() const { return driver_; }
-    irr::scene::ISceneManager* Scene() const { return scene_; }
+    irr::video::IVideoDriver* Driver() const { return driver_.Get(); }
+    irr::scene::ISceneManager* Scene() const { return scene_.Get(); }
 
   private:
     Decoders() = default;
 
-    irr::io::IFileSystem* files_ = nullptr;
-    irr::video::IVideoDriver* driver_ = nullptr;
-    irr::scene::ISceneManager* scene_ = nullptr;
+    // Dropped in the reverse order: the scene manager holds the driver and
+    // the file system, the driver the file system.
+    IrrRef<irr::io::IFileSystem> files_;
+    IrrRef<irr::video::IVideoDriver> driver_;
+    IrrRef<irr::scene::ISceneManager> scene_;
 };
 
 // An Irrlicht file over the first `size` bytes of an open descriptor, read
