@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
+#include <QProxyStyle>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include "Gui.h"
@@ -213,6 +217,28 @@ TEST_F(Menus, AltWithTheFirstLetterOrF10OpenTheMenus) {
             << "the menu stays open";
     }
     EXPECT_TRUE(QueuedTags().empty());
+}
+
+// The menu bar's extension button, read only once it shows, shows the
+// platform style's own icon.
+TEST_F(Menus, ANarrowWindowShowsTheExtensionButtonWithTheStylesIcon) {
+    SetGadgetShape(window, 10, 10, 60, 300);
+    FlushEvents();
+    QMenuBar* bar = detail::Find(window)->menuBar;
+    ASSERT_NE(bar, nullptr);
+    auto* extension = bar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    ASSERT_NE(extension, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return extension->isVisible(); }));
+
+    auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_NE(proxy, nullptr);
+    const QImage expected = proxy->baseStyle()
+                                ->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton)
+                                .pixmap(16, 16)
+                                .toImage();
+    const QImage shown = extension->icon().pixmap(16, 16).toImage();
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(shown, expected);
 }
 
 } // namespace
