@@ -233,11 +233,26 @@ TEST_F(LoaderTest, FailedFilesAreRememberedUntilTheyChange) {
         EXPECT_TRUE(loaderReads(dir / name));
     }
     // A file that runs out of time is tried once more first: the machine may
-    // have been busy.
+    // have been busy. The loader is held stopped while it has the file, as on
+    // a machine too busy to run it: how long the file itself takes depends on
+    // the machine (a fast one decodes this one within the limit).
+    const auto timesOut = [&](const fs::path& slow) {
+        Touch(dir / "good.tga");
+        EXPECT_NE(Load(dir / "good.tga").handle, 0);
+        const std::vector<pid_t> loaders = Loaders();
+        EXPECT_EQ(loaders.size(), 1u);
+        for (const pid_t loader : loaders)
+            kill(loader, SIGSTOP);
+        EXPECT_EQ(Load(slow).handle, 0);
+        const bool tried = Loaders().empty();
+        for (const pid_t loader : loaders)
+            kill(loader, SIGCONT);
+        return tried;
+    };
     WriteBytes(dir / "slow.pcx", SlowPcx());
-    EXPECT_TRUE(loaderReads(dir / "slow.pcx"));
-    EXPECT_TRUE(loaderReads(dir / "slow.pcx"));
-    EXPECT_FALSE(loaderReads(dir / "slow.pcx"));
+    EXPECT_TRUE(timesOut(dir / "slow.pcx"));
+    EXPECT_TRUE(timesOut(dir / "slow.pcx"));
+    EXPECT_FALSE(timesOut(dir / "slow.pcx"));
 }
 
 TEST_F(LoaderTest, UnchangedFilesComeFromTheCacheAndChangedOnesAreReadAgain) {
