@@ -213,14 +213,23 @@ TEST_F(LoaderTest, ALoaderThatDiedIsReplacedAtTheNextLoad) {
 
 TEST_F(LoaderTest, FailedFilesAreRememberedUntilTheyChange) {
     WriteBytes(dir / "good.tga", Tga(1, 2, 3));
-    const auto loaderReads = [&](const fs::path& broken) {
-        // A good file starts a loader; the broken one is only tried when it
-        // needs that loader (a failure always ends it).
+    // A good file starts a loader; the broken one is only tried when it needs
+    // that loader (a failure always ends it). A loader held stopped while it
+    // has the file answers nothing in time, as on a machine too busy to run it.
+    const auto loaderReads = [&](const fs::path& broken, bool holdStopped = false) {
         Touch(dir / "good.tga");
         EXPECT_NE(Load(dir / "good.tga").handle, 0);
-        EXPECT_EQ(Loaders().size(), 1u);
+        const std::vector<pid_t> loaders = Loaders();
+        EXPECT_EQ(loaders.size(), 1u);
+        if (holdStopped)
+            for (const pid_t loader : loaders)
+                kill(loader, SIGSTOP);
         EXPECT_EQ(Load(broken).handle, 0);
-        return Loaders().empty();
+        const bool tried = Loaders().empty();
+        if (holdStopped)
+            for (const pid_t loader : loaders)
+                kill(loader, SIGCONT);
+        return tried;
     };
     // Failures the loader reports or dies of: tried once, then until changed.
     WriteBytes(dir / "huge.bmp", HugeBmp());
@@ -233,26 +242,12 @@ TEST_F(LoaderTest, FailedFilesAreRememberedUntilTheyChange) {
         EXPECT_TRUE(loaderReads(dir / name));
     }
     // A file that runs out of time is tried once more first: the machine may
-    // have been busy. The loader is held stopped while it has the file, as on
-    // a machine too busy to run it: how long the file itself takes depends on
-    // the machine (a fast one decodes this one within the limit).
-    const auto timesOut = [&](const fs::path& slow) {
-        Touch(dir / "good.tga");
-        EXPECT_NE(Load(dir / "good.tga").handle, 0);
-        const std::vector<pid_t> loaders = Loaders();
-        EXPECT_EQ(loaders.size(), 1u);
-        for (const pid_t loader : loaders)
-            kill(loader, SIGSTOP);
-        EXPECT_EQ(Load(slow).handle, 0);
-        const bool tried = Loaders().empty();
-        for (const pid_t loader : loaders)
-            kill(loader, SIGCONT);
-        return tried;
-    };
+    // have been busy. Its loader is held stopped: how long the file itself
+    // takes depends on the machine (a fast one decodes this one in time).
     WriteBytes(dir / "slow.pcx", SlowPcx());
-    EXPECT_TRUE(timesOut(dir / "slow.pcx"));
-    EXPECT_TRUE(timesOut(dir / "slow.pcx"));
-    EXPECT_FALSE(timesOut(dir / "slow.pcx"));
+    EXPECT_TRUE(loaderReads(dir / "slow.pcx", true));
+    EXPECT_TRUE(loaderReads(dir / "slow.pcx", true));
+    EXPECT_FALSE(loaderReads(dir / "slow.pcx", true));
 }
 
 TEST_F(LoaderTest, UnchangedFilesComeFromTheCacheAndChangedOnesAreReadAgain) {
