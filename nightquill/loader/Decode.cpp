@@ -154,8 +154,16 @@ bool JpegComplete(DescriptorFile& file) {
 
 } // namespace
 
-DescriptorFile::DescriptorFile(int fd, long size, const std::string& name)
-    : fd_(fd), name_(name.c_str()), size_(size > 0 ? size : 0) {}
+DescriptorFile::DescriptorFile(int fd, long size, const std::string& name, Progress progress)
+    : fd_(fd), progress_(progress), name_(name.c_str()), size_(size > 0 ? size : 0) {}
+
+void DescriptorFile::Reached(long end) {
+    if (end <= furthest_)
+        return;
+    furthest_ = end;
+    if (progress_)
+        progress_(end);
+}
 
 // Served from a window of the file read ahead, since some loaders read a byte
 // at a time.
@@ -194,6 +202,7 @@ irr::s32 DescriptorFile::read(void* buffer, irr::u32 sizeToRead) {
     if (got < want)
         readPastEnd_ = true; // the file is shorter than it was
     pos_ += static_cast<long>(got);
+    Reached(pos_);
     return static_cast<irr::s32>(got);
 }
 

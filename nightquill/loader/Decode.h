@@ -38,10 +38,12 @@ class Decoders {
 // with pread. It never seeks outside them, so a loader that asks for a
 // position before the start or past the end is told no. `name` is what
 // getFileName reports (its extension picks the loader). Takes no ownership
-// of the descriptor.
+// of the descriptor. `progress`, when given, is told how far into the file
+// the reads have come each time they reach further.
 class DescriptorFile : public irr::io::IReadFile {
   public:
-    DescriptorFile(int fd, long size, const std::string& name);
+    using Progress = void (*)(long bytesRead);
+    DescriptorFile(int fd, long size, const std::string& name, Progress progress = nullptr);
 
     irr::s32 read(void* buffer, irr::u32 sizeToRead) override;
     bool seek(long finalPos, bool relativeMovement = false) override;
@@ -55,8 +57,11 @@ class DescriptorFile : public irr::io::IReadFile {
 
   private:
     bool Fill(long at);
+    void Reached(long end);
 
     int fd_;
+    Progress progress_;
+    long furthest_ = 0;
     irr::io::path name_;
     long size_;
     long pos_ = 0;

@@ -100,6 +100,24 @@ bool Receive(Request& request) {
     return ReadAll(request.name.data(), request.name.size());
 }
 
+// Tells the engine how far into the file the decoder has read: a loader that
+// goes quiet for too long is taken as stuck. The first note, for 0 bytes,
+// says that the request was taken.
+void SendProgress(long bytesRead) {
+    static timespec last{};
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long sinceMs =
+        (now.tv_sec - last.tv_sec) * 1000LL + (now.tv_nsec - last.tv_nsec) / 1000000;
+    if (bytesRead > 0 && sinceMs < wire::kProgressIntervalMs)
+        return;
+    last = now;
+    wire::ReplyHeader note{};
+    note.magic = wire::kProgressMagic;
+    note.payloadSize = static_cast<std::uint64_t>(bytesRead);
+    WriteAll(&note, sizeof note);
+}
+
 double ProcessorSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -143,8 +161,9 @@ int main(int argc, char** argv) {
     limits.cpuSeconds = 120;
     limits.maxFiles = 16;
 #ifndef NQ_ADDRESS_SANITIZER
-    // Room for the largest image a reply may hold, decoded and converted.
-    limits.extraAddressSpace = std::uint64_t(1) << 30;
+    // Set for each file from its size (wire::MemoryBudget).
+    limits.extraAddressSpace = wire::kLeastMemoryBudget;
+    limits.mostExtraAddressSpace = wire::kMostMemoryBudget;
 #else
     limits.noFileWrites = false;
     limits.noProcesses = false;
@@ -163,11 +182,13 @@ int main(int argc, char** argv) {
         Request request;
         if (!Receive(request))
             return 0;
+        SendProgress(0);
+        loader::SetAddressSpaceBudget(wire::MemoryBudget(request.header.fileSize));
         payload.clear();
         bool loaded = false;
         bool retire = false;
         auto* file = new loader::DescriptorFile(
-            request.fd, static_cast<long>(request.header.fileSize), request.name);
+            request.fd, static_cast<long>(request.header.fileSize), request.name, &SendProgress);
         try {
             switch (static_cast<wire::Kind>(request.header.kind)) {
             case wire::Kind::Image:

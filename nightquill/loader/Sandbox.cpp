@@ -6,12 +6,17 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <initializer_list>
 
 namespace nq::loader {
 namespace {
+
+// What the process used when its address space was limited; 0 for no limit.
+std::uint64_t addressSpaceBase = 0;
+std::uint64_t mostExtraAddressSpace = 0;
 
 bool Set(int resource, rlim_t value) {
     const rlimit limit{value, value};
@@ -57,9 +62,21 @@ bool LimitResources(const Limits& limits) {
         ok = Set(RLIMIT_NOFILE, limits.maxFiles) && ok;
     if (limits.extraAddressSpace) {
         const std::uint64_t inUse = AddressSpaceInUse();
-        ok = inUse != 0 && Set(RLIMIT_AS, inUse + limits.extraAddressSpace) && ok;
+        const std::uint64_t most = std::max(limits.extraAddressSpace, limits.mostExtraAddressSpace);
+        const rlimit space{inUse + limits.extraAddressSpace, inUse + most};
+        ok = inUse != 0 && setrlimit(RLIMIT_AS, &space) == 0 && ok;
+        addressSpaceBase = inUse;
+        mostExtraAddressSpace = most;
     }
     return ok;
+}
+
+bool SetAddressSpaceBudget(std::uint64_t extra) {
+    if (addressSpaceBase == 0)
+        return false;
+    const rlimit space{addressSpaceBase + std::min(extra, mostExtraAddressSpace),
+                       addressSpaceBase + mostExtraAddressSpace};
+    return setrlimit(RLIMIT_AS, &space) == 0;
 }
 
 bool InstallSyscallFilter() {
@@ -81,6 +98,14 @@ bool InstallSyscallFilter() {
     const scmp_arg_cmp noExec{2, SCMP_CMP_MASKED_EQ, PROT_EXEC, 0}; // argument 2: the protection
     ok = Allow(filter, "mmap", 1, &noExec) && ok;
     ok = Allow(filter, "mprotect", 1, &noExec) && ok;
+    // Its own address-space limit, which the kernel keeps within the most it
+    // was given (setrlimit is prlimit64 of process 0 in the C library).
+    const scmp_arg_cmp self{0, SCMP_CMP_EQ, 0, 0};
+    const scmp_arg_cmp space{1, SCMP_CMP_EQ, RLIMIT_AS, 0};
+    const scmp_arg_cmp selfSpace[] = {self, space};
+    ok = Allow(filter, "prlimit64", 2, selfSpace) && ok;
+    const scmp_arg_cmp spaceFirst{0, SCMP_CMP_EQ, RLIMIT_AS, 0};
+    ok = Allow(filter, "setrlimit", 1, &spaceFirst) && ok;
     ok = ok && seccomp_load(filter) == 0;
     seccomp_release(filter);
     return ok;

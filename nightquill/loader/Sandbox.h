@@ -7,9 +7,11 @@
 namespace nq::loader {
 
 struct Limits {
-    // Bytes of address space on top of what the process already uses; 0 for
-    // no address-space limit.
+    // Bytes of address space on top of what the process already uses, for
+    // now and at the most (see SetAddressSpaceBudget); 0 for no
+    // address-space limit.
     std::uint64_t extraAddressSpace = 0;
+    std::uint64_t mostExtraAddressSpace = 0;
     // Processor time for the whole life of the process.
     unsigned cpuSeconds = 0;
     // Descriptors the process may hold (numbers below this).
@@ -23,10 +25,16 @@ struct Limits {
 // No core files, and the limits given. False when a limit could not be set.
 bool LimitResources(const Limits& limits);
 
+// Gives the process `extra` bytes of address space on top of what it used
+// when LimitResources set the limit, within the most set then. False when
+// no such limit was set or it cannot be changed.
+bool SetAddressSpaceBudget(std::uint64_t extra);
+
 // Sets no-new-privileges and installs the filter. Afterwards the process may
 // read and receive from its descriptors, write its replies, close, fstat and
 // lseek descriptors, map, unmap and protect memory that is never
-// executable, wait on futexes, read clocks, return from signals and exit.
+// executable, change its own address-space limit (within the most it was
+// given), wait on futexes, read clocks, return from signals and exit.
 // Everything else, among it open, socket, connect, fork, clone, execve, kill
 // and ptrace, fails with EPERM. False when the filter could not be installed.
 bool InstallSyscallFilter();

@@ -5,10 +5,12 @@
 
 #include <irrlicht.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "FileIdentity.h"
 #include "Handles.h"
 #include "IrrRef.h"
 #include "Material.h"
@@ -96,6 +98,9 @@ class EngineContext {
     IrrRef<irr::IrrlichtDevice> windowless;
     Owned<display::State> display;
     HandleTable<MeshData> meshes;
+    // Meshes the loader read for a load that did not wait for them, by path,
+    // until the next load of that file takes them (MeshFile.cpp).
+    std::map<std::string, std::pair<loader::FileIdentity, MeshData>> arrivedMeshes;
     HandleTable<NodeEntry> nodes; // references into a device's scene
     Owned<loader::State> loader = loader::NewState();
     Owned<TextureStore> textures = NewTextureStore();

@@ -22,3 +22,29 @@ int nq::nqLibFinish(void) {
     nq::FinishEngine();
     return 1;
 }
+
+// Moves the reads of files on and names the one the engine has waited for
+// longest; "" when none is pending. A host that serves a window calls it at
+// every step, and from its first call on, loads no longer wait for large
+// files: the loads that did not wait find their files read once it says "".
+const char* nq::nqLoadPending(void) {
+    nq::loader::HostPolls();
+    nq::loader::Poll();
+    return nq::loader::OldestPending().c_str();
+}
+
+// Waits for the pending reads, at most `milliseconds` (negative: until they
+// are done); how many are still pending.
+int nq::nqLoadWait(int milliseconds) {
+    return nq::loader::WaitAll(milliseconds);
+}
+
+// How many reads have arrived since the engine started (files read, and
+// reads that ran out of time once and will be tried again): a host that sees
+// the count change while nothing is pending loads again what it asked for,
+// and finds it read. A file that cannot be read does not count: what the
+// host shows stays as it is.
+int nq::nqLoadsArrived(void) {
+    nq::loader::Poll();
+    return nq::loader::ReadsArrived();
+}

@@ -1,6 +1,7 @@
-// The engine's side of the loader process: finding and starting it, handing
-// it files, reading its answers within the time limit, restarting it after it
-// died or overran, and remembering the files that failed.
+// The engine's side of the loader processes: finding and starting them,
+// handing them files, reading their answers as they arrive, replacing a
+// loader that died or stopped making progress, and remembering the files
+// that failed.
 #include "Loader.h"
 
 #include <dlfcn.h>
@@ -13,12 +14,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "Context.h"
@@ -31,11 +36,22 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kLoaderName = "nightquill-loader";
+// Two loaders: the two texture layers of a material decode at the same time.
+constexpr std::size_t kWorkers = 2;
 // How long a loader that closed its socket is given to finish ending, so
 // that a crash is told from a loader that had to be stopped.
 constexpr auto kExitGrace = std::chrono::milliseconds(200);
 // Failed files remembered at most; the memory starts afresh beyond.
 constexpr std::size_t kMaxFailures = 256;
+// Loader starts in a row that may end before a request is taken before the
+// request fails: a loader that cannot start is not tried for ever.
+constexpr int kMaxStarts = 3;
+// The most bytes one Poll takes from the loaders: a very large answer
+// arrives over several passes of the host's loop, which goes on answering.
+constexpr std::size_t kPollBudget = std::size_t(32) << 20;
+// An answer's buffer grows by this much as its bytes arrive, never by what
+// the header claims.
+constexpr std::size_t kPayloadStep = std::size_t(8) << 20;
 
 // The loader's path, found beside the file this library was loaded from.
 // Worked out when the library is loaded: a library opened by a relative name
@@ -67,23 +83,75 @@ const std::string& LoaderPath() {
     return LoaderPathStore();
 }
 
+// An open descriptor, closed with its owner.
+class Descriptor {
+  public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(Descriptor&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& o) noexcept {
+        if (this != &o)
+            Reset(std::exchange(o.fd_, -1));
+        return *this;
+    }
+    ~Descriptor() { Reset(); }
+    int Get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    void Reset(int fd = -1) {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = fd;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
 enum class Outcome {
     Loaded,      // a sound reply with the payload
     NotReadable, // the loader found nothing, crashed, or answered nonsense
-    TimedOut,    // no whole answer in time (or the loader was killed)
+    TimedOut,    // the loader made no progress for too long (or was killed)
     NoLoader,    // no loader could be started
 };
 
-enum class Transfer { Done, Ended, Late, Broken };
-
-// The one loader process and the engine's end of its socket.
-struct Process {
-    pid_t pid = -1;
-    int socket = -1;
-    int endStatus = 0; // how the last loader ended, from waitpid
+// One file to read.
+struct Job {
+    wire::Kind kind = wire::Kind::Image;
+    std::string path;
+    FileIdentity identity;
+    Descriptor file;
+    PayloadUse use;
+    Clock::time_point requested = Clock::now();
+    // A loader that did not take the request, or was stuck on it: the read
+    // is tried again with a fresh loader, a few times at most.
+    int starts = 0;
+    int timeouts = 0;
 };
 
-Process& Current();
+// One loader process, the engine's end of its socket, and the read it works on.
+struct Worker {
+    pid_t pid = -1;
+    Descriptor socket;
+    int endStatus = 0; // how the last loader ended, from waitpid
+    std::unique_ptr<Job> job;
+    bool accepted = false; // the loader said it took the request
+    Clock::time_point lastProgress;
+    std::uint64_t fileBytesRead = 0;
+    // The answer as it arrives: its header, then its payload.
+    wire::ReplyHeader header{};
+    std::size_t headerBytes = 0;
+    bool inPayload = false;
+    std::string payload;
+    std::size_t payloadBytes = 0;
+};
+
+struct Failure {
+    FileIdentity identity;
+    int timeouts = 0;
+    bool final = false;
+};
+
+using FailureKey = std::pair<wire::Kind, std::string>;
 
 void SetDefaultSignals(posix_spawnattr_t& attr) {
     sigset_t none, all;
@@ -99,27 +167,25 @@ void SetDefaultSignals(posix_spawnattr_t& attr) {
 // Starts a loader: spawned, never forked, since the editor has threads. It
 // gets /dev/null for its standard descriptors, its end of the socket pair on
 // descriptor 3 and nothing else.
-bool Start() {
-    Process& p = Current();
+bool Start(Worker& w) {
     const std::string& path = LoaderPath();
     if (path.empty())
         return false;
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
         return false;
+    Descriptor ours(pair[0]);
     // Kept away from 0-3 here, so that moving it to 3 in the loader is a real
     // copy, which drops close-on-exec.
-    const int theirs = fcntl(pair[1], F_DUPFD_CLOEXEC, 10);
+    const Descriptor theirs(fcntl(pair[1], F_DUPFD_CLOEXEC, 10));
     close(pair[1]);
-    if (theirs < 0) {
-        close(pair[0]);
+    if (!theirs)
         return false;
-    }
     // Room for a whole answer of common size in the socket, so that the
     // loader writes it in one go instead of in turns with the engine's reads
     // (the system may grant less).
     const int sendBuffer = 8 << 20;
-    setsockopt(theirs, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+    setsockopt(theirs.Get(), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
     posix_spawn_file_actions_init(&actions);
@@ -127,7 +193,7 @@ bool Start() {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, theirs, wire::kLoaderSocketFd);
+    posix_spawn_file_actions_adddup2(&actions, theirs.Get(), wire::kLoaderSocketFd);
     posix_spawn_file_actions_addclosefrom_np(&actions, wire::kLoaderSocketFd + 1);
     SetDefaultSignals(attr);
     const std::string parent = std::to_string(getpid());
@@ -136,67 +202,62 @@ bool Start() {
     const int failed = posix_spawn(&pid, path.c_str(), &actions, &attr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
-    close(theirs);
-    if (failed != 0) {
-        close(pair[0]);
+    if (failed != 0)
         return false;
-    }
-    fcntl(pair[0], F_SETFL, fcntl(pair[0], F_GETFL) | O_NONBLOCK);
-    p.pid = pid;
-    p.socket = pair[0];
+    fcntl(ours.Get(), F_SETFL, fcntl(ours.Get(), F_GETFL) | O_NONBLOCK);
+    w.pid = pid;
+    w.socket = std::move(ours);
     return true;
 }
 
 // Waits for the loader to end, giving it `grace` to end by itself before it
 // is killed.
-void Reap(Process& p, Clock::duration grace) {
-    if (p.pid <= 0)
+void Reap(Worker& w, Clock::duration grace) {
+    if (w.pid <= 0)
         return;
     const auto until = Clock::now() + grace;
     int status = 0;
     pid_t done = 0;
     for (;;) {
-        done = waitpid(p.pid, &status, WNOHANG);
+        done = waitpid(w.pid, &status, WNOHANG);
         if (done != 0 || Clock::now() >= until)
             break;
         usleep(1000);
     }
     if (done == 0) {
-        kill(p.pid, SIGKILL);
-        while ((done = waitpid(p.pid, &status, 0)) < 0 && errno == EINTR) {
+        kill(w.pid, SIGKILL);
+        while ((done = waitpid(w.pid, &status, 0)) < 0 && errno == EINTR) {
         }
     }
     // Not ours to wait for (SIGCHLD ignored by the host): unknown ending.
-    p.endStatus = done == p.pid ? status : 0;
-    p.pid = -1;
+    w.endStatus = done == w.pid ? status : 0;
+    w.pid = -1;
 }
 
-void StopProcess(Clock::duration grace = Clock::duration::zero()) {
-    Process& p = Current();
-    if (p.socket >= 0)
-        close(std::exchange(p.socket, -1));
-    Reap(p, grace);
+// Ends the loader; its read, if any, stays with the worker for the caller.
+void StopProcess(Worker& w, Clock::duration grace = Clock::duration::zero()) {
+    w.socket.Reset();
+    Reap(w, grace);
+    w.accepted = false;
+    w.header = {};
+    w.headerBytes = 0;
+    w.inPayload = false;
+    w.payloadBytes = 0;
 }
 
-// A running loader that waits for a request; a loader that has ended, or
-// says something nobody asked for, is replaced.
-bool Ready() {
-    Process& p = Current();
-    if (p.socket >= 0) {
-        pollfd idle{p.socket, POLLIN, 0};
-        if (poll(&idle, 1, 0) != 0)
-            StopProcess();
-    }
-    return p.socket >= 0 || Start();
-}
-
-bool Send(wire::Kind kind, int fd, const std::string& name, std::uint64_t size) {
+bool Send(Worker& w, const Job& job) {
+    const std::size_t slash = job.path.rfind('/');
+    // The last part of the path, at most as long as a request's name may be
+    // (the end is kept: its extension picks the loader).
+    std::string name = slash == std::string::npos ? job.path : job.path.substr(slash + 1);
+    if (name.size() > wire::kMaxNameSize)
+        name.erase(0, name.size() - wire::kMaxNameSize);
     wire::RequestHeader header{};
     header.magic = wire::kRequestMagic;
-    header.kind = static_cast<std::uint32_t>(kind);
+    header.kind = static_cast<std::uint32_t>(job.kind);
     header.nameSize = static_cast<std::uint32_t>(name.size());
-    header.fileSize = size;
-    iovec parts[2] = {{&header, sizeof header}, {const_cast<char*>(name.data()), name.size()}};
+    header.fileSize = static_cast<std::uint64_t>(job.identity.size);
+    iovec parts[2] = {{&header, sizeof header}, {name.data(), name.size()}};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
     msghdr message{};
     message.msg_iov = parts;
@@ -207,98 +268,15 @@ bool Send(wire::Kind kind, int fd, const std::string& name, std::uint64_t size) 
     c->cmsg_level = SOL_SOCKET;
     c->cmsg_type = SCM_RIGHTS;
     c->cmsg_len = CMSG_LEN(sizeof(int));
+    const int fd = job.file.Get();
     std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
     ssize_t n;
     do
-        n = sendmsg(Current().socket, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        n = sendmsg(w.socket.Get(), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
     while (n < 0 && errno == EINTR);
     // The loader reads nothing while it works, so a request goes whole into
     // the empty socket or not at all.
     return n == static_cast<ssize_t>(sizeof header + name.size());
-}
-
-Transfer Receive(void* to, std::size_t size, Clock::time_point deadline) {
-    auto* bytes = static_cast<char*>(to);
-    const int socket = Current().socket;
-    while (size > 0) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            return Transfer::Late;
-        pollfd ready{socket, POLLIN, 0};
-        const int r = poll(&ready, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
-        if (r < 0 && errno != EINTR)
-            return Transfer::Broken;
-        if (r <= 0)
-            continue;
-        const ssize_t n = read(socket, bytes, size);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (n < 0)
-            return Transfer::Broken;
-        if (n == 0)
-            return Transfer::Ended;
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return Transfer::Done;
-}
-
-// After the loader's answer ended early: stopped by the engine's limits (the
-// processor limit, or killed) counts as out of time, anything else as a file
-// it could not read.
-Outcome Ended() {
-    StopProcess(kExitGrace);
-    const int status = Current().endStatus;
-    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
-        return Outcome::TimedOut;
-    return Outcome::NotReadable;
-}
-
-Outcome Failed(Transfer t) {
-    if (t == Transfer::Ended)
-        return Ended();
-    StopProcess();
-    return t == Transfer::Late ? Outcome::TimedOut : Outcome::NotReadable;
-}
-
-Outcome Exchange(wire::Kind kind, int fd, const std::string& name, std::uint64_t size,
-                 std::string& payload, Clock::time_point deadline) {
-    bool sent = false;
-    // A loader that ended since the last load is noticed here at the latest;
-    // a fresh one gets the request.
-    for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
-        if (!Ready())
-            return Outcome::NoLoader;
-        sent = Send(kind, fd, name, size);
-        if (!sent)
-            StopProcess();
-    }
-    if (!sent)
-        return Outcome::NoLoader;
-    wire::ReplyHeader reply{};
-    if (const Transfer t = Receive(&reply, sizeof reply, deadline); t != Transfer::Done)
-        return Failed(t);
-    const bool loaded = reply.status == static_cast<std::uint32_t>(wire::Status::Loaded);
-    const bool refused = reply.status == static_cast<std::uint32_t>(wire::Status::NotReadable);
-    if (reply.magic != wire::kReplyMagic || !(loaded || refused) ||
-        reply.payloadSize > wire::kMaxPayload || (refused && reply.payloadSize != 0)) {
-        StopProcess();
-        return Outcome::NotReadable;
-    }
-    // Grown as the bytes arrive, not by what the header claims.
-    constexpr std::size_t kStep = std::size_t(8) << 20;
-    payload.clear();
-    while (payload.size() < reply.payloadSize) {
-        const std::size_t have = payload.size();
-        const std::size_t step = std::min<std::uint64_t>(kStep, reply.payloadSize - have);
-        payload.resize(have + step);
-        if (const Transfer t = Receive(payload.data() + have, step, deadline); t != Transfer::Done)
-            return Failed(t);
-    }
-    if (reply.flags & wire::kFlagRetiring)
-        StopProcess(kExitGrace);
-    return loaded ? Outcome::Loaded : Outcome::NotReadable;
 }
 
 FileIdentity FromStat(const struct stat& info) {
@@ -315,35 +293,21 @@ bool Readable(const struct stat& info) {
     return S_ISREG(info.st_mode) && info.st_size > 0 && info.st_size <= kMaxFileSize;
 }
 
-// The last part of the path, at most as long as a request's name may be (the
-// end is kept: its extension picks the loader).
-std::string NameForLoader(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.size() > wire::kMaxNameSize)
-        name.erase(0, name.size() - wire::kMaxNameSize);
-    return name;
-}
-
-struct Failure {
-    FileIdentity identity;
-    int timeouts = 0;
-    bool final = false;
-};
-
-using FailureKey = std::pair<wire::Kind, std::string>;
-
 } // namespace
 
-// The engine context's part of the loader: the one loader process, and the
-// files that failed.
+// The engine context's part of the loader: the loader processes, the reads
+// waiting for one, and the files that failed.
 struct State {
-    Process process;
+    std::array<Worker, kWorkers> workers;
+    std::deque<std::unique_ptr<Job>> queue;
     std::map<FailureKey, Failure> failures;
+    bool loaderMissing = false;
+    bool hostPolls = false;
+    int readsArrived = 0;
+    std::string oldestPending; // what OldestPending last gave
     ~State() {
-        if (process.socket >= 0)
-            close(process.socket);
-        Reap(process, Clock::duration::zero());
+        for (Worker& w : workers)
+            StopProcess(w);
     }
 };
 
@@ -357,36 +321,259 @@ Owned<State> NewState() {
 
 namespace {
 
-Process& Current() {
-    return Engine().loader->process;
+State& Loaders() {
+    return *Engine().loader;
 }
 
-std::map<FailureKey, Failure>& Failures() {
-    return Engine().loader->failures;
-}
-
-void Remember(const FailureKey& key, const FileIdentity& identity, bool timedOut) {
-    auto& failures = Failures();
+void Remember(const Job& job, bool timedOut) {
+    auto& failures = Loaders().failures;
+    const FailureKey key{job.kind, job.path};
     auto it = failures.find(key);
     if (it == failures.end() && failures.size() >= kMaxFailures) {
         failures.clear();
         it = failures.end();
     }
     Failure& f = it != failures.end() ? it->second : failures[key];
-    if (!(f.identity == identity))
-        f = Failure{identity, 0, false};
+    if (!(f.identity == job.identity))
+        f = Failure{job.identity, 0, false};
     if (timedOut)
         f.final = ++f.timeouts >= 2;
     else
         f.final = true;
 }
 
-bool RememberedAsFailed(const FailureKey& key, const FileIdentity& identity) {
-    const auto it = Failures().find(key);
-    return it != Failures().end() && it->second.final && it->second.identity == identity;
+bool RememberedAsFailed(wire::Kind kind, const std::string& path, const FileIdentity& identity) {
+    const auto& failures = Loaders().failures;
+    const auto it = failures.find(FailureKey{kind, path});
+    return it != failures.end() && it->second.final && it->second.identity == identity;
+}
+
+// Ends the worker's read with its outcome: the answer goes to its requester,
+// a failure is remembered. A loader that failed on a file may have been left
+// in any state by it: the next file gets a fresh loader.
+void Finish(Worker& w, Outcome outcome) {
+    std::unique_ptr<Job> job = std::move(w.job);
+    bool used = false;
+    if (outcome == Outcome::Loaded && job && job->use) {
+        try {
+            used = job->use(w.payload, job->identity);
+        } catch (...) {
+            used = false; // out of memory in the engine itself: this read fails
+        }
+    }
+    w.payload.clear();
+    if (w.payload.capacity() > (std::size_t(64) << 20))
+        std::string().swap(w.payload);
+    w.inPayload = false;
+    w.headerBytes = 0;
+    w.payloadBytes = 0;
+    w.accepted = false;
+    if (used) {
+        Loaders().failures.erase(FailureKey{job->kind, job->path});
+        ++Loaders().readsArrived;
+        return;
+    }
+    StopProcess(w);
+    if (!job)
+        return;
+    switch (outcome) {
+    case Outcome::Loaded:
+    case Outcome::NotReadable:
+        Remember(*job, false);
+        break;
+    case Outcome::TimedOut:
+        Remember(*job, true);
+        // Not remembered for good the first time: the next load tries again.
+        if (!RememberedAsFailed(job->kind, job->path, job->identity))
+            ++Loaders().readsArrived;
+        break;
+    case Outcome::NoLoader:
+        break;
+    }
+}
+
+// The loader ended before its answer was whole: stopped by the engine's
+// limits (the processor limit, or killed) counts as out of time, anything
+// else as a file it could not read. A loader that ended before it took the
+// request never saw the file: the read goes back to the queue.
+void Ended(Worker& w) {
+    const bool accepted = w.accepted;
+    StopProcess(w, kExitGrace);
+    if (!accepted && w.job) {
+        Loaders().queue.push_front(std::move(w.job));
+        return;
+    }
+    const int status = w.endStatus;
+    const bool stopped =
+        WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL);
+    Finish(w, stopped ? Outcome::TimedOut : Outcome::NotReadable);
+}
+
+// Takes what the loader sent, up to `budget` bytes; false when the loader
+// ended or said something it should not (the worker is then dealt with).
+bool Take(Worker& w, std::size_t& budget) {
+    while (w.socket && w.job && budget > 0) {
+        char* to;
+        std::size_t want;
+        if (!w.inPayload) {
+            to = reinterpret_cast<char*>(&w.header) + w.headerBytes;
+            want = sizeof w.header - w.headerBytes;
+        } else {
+            if (w.payload.size() == w.payloadBytes) {
+                const std::size_t step =
+                    std::min<std::uint64_t>(kPayloadStep, w.header.payloadSize - w.payloadBytes);
+                w.payload.resize(w.payloadBytes + step);
+            }
+            to = w.payload.data() + w.payloadBytes;
+            want = std::min(w.payload.size() - w.payloadBytes, budget);
+        }
+        const ssize_t n = read(w.socket.Get(), to, want);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        if (n <= 0) {
+            if (n < 0)
+                StopProcess(w);
+            Ended(w);
+            return false;
+        }
+        budget -= std::min(budget, static_cast<std::size_t>(n));
+        w.lastProgress = Clock::now();
+        if (w.inPayload) {
+            w.payloadBytes += static_cast<std::size_t>(n);
+        } else if ((w.headerBytes += static_cast<std::size_t>(n)) == sizeof w.header) {
+            w.headerBytes = 0;
+            const wire::ReplyHeader& h = w.header;
+            if (h.magic == wire::kProgressMagic && h.status == 0 && h.flags == 0) {
+                // The request is taken, or more of the file read.
+                w.accepted = true;
+                w.fileBytesRead = h.payloadSize;
+                continue;
+            }
+            const bool loaded = h.status == static_cast<std::uint32_t>(wire::Status::Loaded);
+            const bool refused = h.status == static_cast<std::uint32_t>(wire::Status::NotReadable);
+            if (h.magic != wire::kReplyMagic || !(loaded || refused) ||
+                h.payloadSize > wire::kMaxPayload || (refused && h.payloadSize != 0)) {
+                Finish(w, Outcome::NotReadable);
+                return false;
+            }
+            w.accepted = true;
+            w.inPayload = true;
+            w.payloadBytes = 0;
+            w.payload.clear();
+        }
+        if (w.inPayload && w.payloadBytes == w.header.payloadSize) {
+            const bool loaded = w.header.status == static_cast<std::uint32_t>(wire::Status::Loaded);
+            const bool retiring = (w.header.flags & wire::kFlagRetiring) != 0;
+            w.payload.resize(w.payloadBytes);
+            Finish(w, loaded ? Outcome::Loaded : Outcome::NotReadable);
+            if (retiring && w.socket)
+                StopProcess(w, kExitGrace);
+            return true;
+        }
+    }
+    return true;
+}
+
+// A loader whose read went without progress past its limit is replaced:
+// before it took the request, the request goes to a fresh loader; after, the
+// read ran out of time.
+void CheckProgress(Worker& w, Clock::time_point now) {
+    if (!w.job)
+        return;
+    const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - w.lastProgress);
+    if (!w.accepted) {
+        if (quiet.count() >= kAcceptLimitMs) {
+            StopProcess(w);
+            Loaders().queue.push_front(std::move(w.job));
+        }
+        return;
+    }
+    if (quiet.count() >= StallLimitMs(static_cast<std::uint64_t>(w.job->identity.size))) {
+        StopProcess(w);
+        Finish(w, Outcome::TimedOut);
+    }
+}
+
+// Hands queued reads to idle loaders, starting loaders where none runs. A
+// read whose loader cannot be started a few times over fails.
+void Dispatch() {
+    State& s = Loaders();
+    for (Worker& w : s.workers) {
+        if (w.job || s.queue.empty())
+            continue;
+        if (w.socket) {
+            // An idle loader that has ended, or says something nobody asked
+            // for, is replaced.
+            pollfd idle{w.socket.Get(), POLLIN, 0};
+            if (poll(&idle, 1, 0) != 0)
+                StopProcess(w);
+        }
+        std::unique_ptr<Job> job = std::move(s.queue.front());
+        s.queue.pop_front();
+        bool sent = false;
+        while (!sent && job->starts < kMaxStarts) {
+            if (!w.socket) {
+                ++job->starts;
+                if (!Start(w))
+                    continue;
+            }
+            sent = Send(w, *job);
+            if (!sent)
+                StopProcess(w);
+        }
+        s.loaderMissing = !sent;
+        if (!sent) {
+            w.job = std::move(job);
+            Finish(w, Outcome::NoLoader);
+            continue;
+        }
+        w.job = std::move(job);
+        w.accepted = false;
+        w.fileBytesRead = 0;
+        w.lastProgress = Clock::now();
+    }
+}
+
+bool AnyPending(const std::function<bool(const Job&)>& match) {
+    const State& s = Loaders();
+    for (const Worker& w : s.workers)
+        if (w.job && match(*w.job))
+            return true;
+    for (const auto& job : s.queue)
+        if (match(*job))
+            return true;
+    return false;
+}
+
+// Waits for something from a busy loader, at most until `deadline`, and
+// moves every read on.
+void WaitOnce(Clock::time_point deadline) {
+    State& s = Loaders();
+    std::array<pollfd, kWorkers> fds{};
+    nfds_t count = 0;
+    for (Worker& w : s.workers)
+        if (w.job && w.socket)
+            fds[count++] = pollfd{w.socket.Get(), POLLIN, 0};
+    // Wakes at least every 100 ms to look at the loaders' progress.
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const int timeout = static_cast<int>(std::clamp<long long>(left.count(), 0, 100));
+    if (count > 0)
+        poll(fds.data(), count, timeout);
+    else if (timeout > 0)
+        usleep(1000);
+    Poll();
 }
 
 } // namespace
+
+int StallLimitMs(std::uint64_t fileSize) {
+    // 50 ms per MiB: the slowest decoders (text meshes) need a few
+    // milliseconds per MiB after their last read; this allows ten times that.
+    return kStallBaseMs + static_cast<int>(std::min<std::uint64_t>(fileSize >> 20, 1u << 16) * 50);
+}
 
 bool Identify(const std::string& path, FileIdentity& identity) {
     struct stat info {};
@@ -396,71 +583,162 @@ bool Identify(const std::string& path, FileIdentity& identity) {
     return true;
 }
 
-bool Load(wire::Kind kind, const std::string& path, const PayloadUse& use, FileIdentity& identity) {
+bool Request(wire::Kind kind, const std::string& path, PayloadUse use) {
     try {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(kLoadTimeLimitMs);
         struct stat info {};
         // stat first: a FIFO or a device is refused without being opened.
         if (path.empty() || stat(path.c_str(), &info) != 0 || !Readable(info))
             return false;
-        const FailureKey key{kind, path};
-        if (RememberedAsFailed(key, FromStat(info)))
+        if (RememberedAsFailed(kind, path, FromStat(info)))
             return false;
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (fd < 0)
+        auto job = std::make_unique<Job>();
+        job->file.Reset(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+        if (!job->file || fstat(job->file.Get(), &info) != 0 || !Readable(info))
             return false;
-        if (fstat(fd, &info) != 0 || !Readable(info)) {
-            close(fd);
+        job->kind = kind;
+        job->path = path;
+        job->identity = FromStat(info);
+        job->use = std::move(use);
+        if (RememberedAsFailed(kind, path, job->identity))
             return false;
+        // The same version of the file read already goes on; an older one is
+        // dropped, and its loader replaced if it works on it.
+        State& s = Loaders();
+        const auto same = [&](const Job& j) { return j.kind == kind && j.path == path; };
+        for (Worker& w : s.workers) {
+            if (!w.job || !same(*w.job))
+                continue;
+            if (w.job->identity == job->identity)
+                return true;
+            StopProcess(w);
+            w.job.reset();
         }
-        identity = FromStat(info);
-        if (RememberedAsFailed(key, identity)) {
-            close(fd);
-            return false;
+        for (auto it = s.queue.begin(); it != s.queue.end();) {
+            if (same(**it) && (*it)->identity == job->identity)
+                return true;
+            it = same(**it) ? s.queue.erase(it) : std::next(it);
         }
-        // One buffer for every answer: memory the engine has used before is
-        // much cheaper to fill than new memory. Let go of when very large.
-        static std::string payload;
-        const Outcome outcome =
-            Exchange(kind, fd, NameForLoader(path), static_cast<std::uint64_t>(info.st_size),
-                     payload, deadline);
-        close(fd);
-        const bool used = outcome == Outcome::Loaded && use(payload);
-        payload.clear();
-        if (payload.capacity() > (std::size_t(64) << 20))
-            std::string().swap(payload);
-        if (used) {
-            Failures().erase(key);
-            return true;
-        }
-        // A file the loaders failed on may have left them in any state: the
-        // next file gets a fresh loader.
-        StopProcess();
-        switch (outcome) {
-        case Outcome::Loaded:
-        case Outcome::NotReadable:
-            Remember(key, identity, false);
-            return false;
-        case Outcome::TimedOut:
-            Remember(key, identity, true);
-            return false;
-        case Outcome::NoLoader:
-            return false;
-        }
+        s.queue.push_back(std::move(job));
+        Dispatch();
+        return true;
     } catch (...) {
-        // Out of memory in the engine itself: this load fails, nothing else.
+        return false; // out of memory in the engine itself
     }
-    return false;
+}
+
+bool Pending(wire::Kind kind, const std::string& path) {
+    return AnyPending([&](const Job& j) { return j.kind == kind && j.path == path; });
+}
+
+void Poll() {
+    try {
+        State& s = Loaders();
+        std::size_t budget = kPollBudget;
+        for (Worker& w : s.workers)
+            if (w.job && w.socket)
+                Take(w, budget);
+        const auto now = Clock::now();
+        for (Worker& w : s.workers)
+            CheckProgress(w, now);
+        Dispatch();
+    } catch (...) {
+        // Out of memory in the engine itself: the reads go on at the next poll.
+    }
+}
+
+void WaitFor(wire::Kind kind, const std::string& path, int ms) {
+    Poll();
+    const auto same = [&](const Job& j) { return j.kind == kind && j.path == path; };
+    auto deadline = Clock::time_point::max();
+    if (ms >= 0) {
+        deadline = Clock::now();
+        State& s = Loaders();
+        for (const Worker& w : s.workers)
+            if (w.job && same(*w.job))
+                deadline = w.job->requested + std::chrono::milliseconds(ms);
+        for (const auto& job : s.queue)
+            if (same(*job))
+                deadline = job->requested + std::chrono::milliseconds(ms);
+    }
+    while (AnyPending(same) && Clock::now() < deadline)
+        WaitOnce(deadline);
+}
+
+int WaitAll(int ms) {
+    const auto deadline =
+        ms < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(ms);
+    const auto any = [](const Job&) { return true; };
+    Poll();
+    while (AnyPending(any) && Clock::now() < deadline)
+        WaitOnce(deadline);
+    int pending = static_cast<int>(Loaders().queue.size());
+    for (const Worker& w : Loaders().workers)
+        pending += w.job ? 1 : 0;
+    return pending;
+}
+
+const std::string& OldestPending() {
+    State& s = Loaders();
+    s.oldestPending.clear();
+    for (const Worker& w : s.workers)
+        if (w.job && s.oldestPending.empty())
+            s.oldestPending = w.job->path;
+    if (s.oldestPending.empty() && !s.queue.empty())
+        s.oldestPending = s.queue.front()->path;
+    return s.oldestPending;
+}
+
+int ReadsArrived() {
+    return Loaders().readsArrived;
+}
+
+void HostPolls() {
+    Loaders().hostPolls = true;
+}
+
+int AnswerWaitMs() {
+    return Loaders().hostPolls ? kAnswerWaitMs : -1;
+}
+
+bool LoaderMissing() {
+    return Loaders().loaderMissing;
+}
+
+bool Load(wire::Kind kind, const std::string& path, const PayloadUse& use, FileIdentity& identity) {
+    bool used = false;
+    const PayloadUse taken = [&](std::string& payload, const FileIdentity& id) {
+        used = use(payload, id);
+        if (used)
+            identity = id;
+        return used;
+    };
+    // A read of the same version already under way answers its own
+    // requester: this one waits for it, then asks again, which finds the
+    // answer in the requester's keeping or the failure remembered.
+    if (Pending(kind, path)) {
+        WaitFor(kind, path, -1);
+    }
+    if (!Request(kind, path, taken))
+        return false;
+    WaitFor(kind, path, -1);
+    return used;
 }
 
 void Warm() {
-    if (Current().socket < 0)
-        Start();
+    for (Worker& w : Loaders().workers)
+        if (!w.socket)
+            Start(w);
 }
 
 void Stop() {
-    StopProcess();
-    Failures().clear();
+    State& s = Loaders();
+    for (Worker& w : s.workers) {
+        StopProcess(w);
+        w.job.reset();
+    }
+    s.queue.clear();
+    s.failures.clear();
+    s.loaderMissing = false;
 }
 
 } // namespace nq::loader

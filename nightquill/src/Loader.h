@@ -1,61 +1,112 @@
-// Reading image and mesh files through the engine's loader process
+// Reading image and mesh files through the engine's loader processes
 // (nightquill-loader, beside the engine library). Irrlicht's decoders run
-// there, confined, under memory and time limits; the engine opens the file
-// itself, hands the loader the open descriptor and checks every byte of the
-// answer. Internal to the engine library; nothing here throws.
+// there, confined, under memory and progress limits; the engine opens the
+// file itself, hands a loader the open descriptor and checks every byte of
+// the answer. Internal to the engine library; nothing here throws.
+//
+// Reads are asynchronous: Request starts one and returns at once, two
+// loaders work at the same time, and Poll moves every read on without
+// waiting. The answer is handed to the requester's PayloadUse when it has
+// arrived whole, from within Poll or a Wait, on the engine's own thread.
 #pragma once
-
-#include <sys/types.h>
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "FileIdentity.h"
 #include "LoaderProtocol.h"
 
 namespace nq::loader {
-
-// What tells one version of a file from another.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    long long modified = 0; // nanoseconds
-    long long changed = 0;  // status change, nanoseconds
-    bool operator==(const FileIdentity& o) const {
-        return device == o.device && inode == o.inode && size == o.size && modified == o.modified &&
-               changed == o.changed;
-    }
-};
 
 // The identity of a regular file, without opening it; false for anything
 // that is not a regular file (a FIFO or a device is never opened).
 bool Identify(const std::string& path, FileIdentity& identity);
 
-// Each load gives up after this long, the loader's start included.
-constexpr int kLoadTimeLimitMs = 1500;
+// A loader that reads nothing new of its file and sends nothing for this
+// long is taken as stuck and replaced; larger files get more (see
+// StallLimitMs), so that the work a decoder does after reading (a text mesh
+// is read whole, then parsed) is not cut short.
+constexpr int kStallBaseMs = 3000;
+// A loader that has not taken a request this long after it was sent (it is
+// stopped, or did not start) is replaced and the request sent again.
+constexpr int kAcceptLimitMs = 2000;
+// How long a load made while a window is served waits for the loader's
+// answer before it returns without one: long enough for a small file, short
+// enough for the window to go on answering.
+constexpr int kAnswerWaitMs = 30;
 // Larger files are not read: no texture or mesh of a sane size comes near.
 constexpr off_t kMaxFileSize = off_t(256) << 20;
 
-// Has the loader read the file and gives the payload of its reply (see
-// LoaderProtocol.h) to `use`, which checks and takes what it needs (the
-// buffer is reused afterwards) and says whether the payload was sound. `identity` is that of the
-// file the loader read. False when the file is no regular file, is too large, failed before as it
-// is now, cannot be read by the loader in time, or `use` refuses the payload.
-//
-// Failures are remembered by path and identity, so asking again for a file
-// that failed costs nothing until it changes on disk; a load that ran out of
-// time is tried once more before it is remembered.
-using PayloadUse = std::function<bool(std::string& payload)>;
+// How long a loader may go without progress on a file of this size.
+int StallLimitMs(std::uint64_t fileSize);
+
+// Takes the payload of a loader's reply (see LoaderProtocol.h) for the file
+// version `identity`: checks it and takes what it needs (the buffer is reused
+// afterwards); false when the payload is not sound.
+using PayloadUse = std::function<bool(std::string& payload, const FileIdentity& identity)>;
+
+// Starts reading the file, or leaves a read of the same version of it that
+// is under way to go on (then `use` is not kept). False when it is refused at
+// once: not a regular file of 1 byte to kMaxFileSize, it cannot be opened, or
+// it failed before as it is now. A read of an older version of the file is
+// dropped. Failures are remembered by path and identity, so asking again for
+// a file that failed costs one stat until it changes on disk; a read that
+// ran out of time is tried once more before it is remembered.
+bool Request(wire::Kind kind, const std::string& path, PayloadUse use);
+
+// Whether a read of this path is queued or under way.
+bool Pending(wire::Kind kind, const std::string& path);
+
+// Moves every read on without waiting: takes what the loaders sent, hands
+// over finished answers, replaces stuck loaders and starts queued reads.
+void Poll();
+
+// Waits until no read of the path is pending, at most until `ms`
+// milliseconds after that read was requested (negative: until it is done,
+// which the limits above bound).
+void WaitFor(wire::Kind kind, const std::string& path, int ms);
+
+// Waits until no read at all is pending, at most `ms` milliseconds (negative:
+// until they are done); the number of reads still pending.
+int WaitAll(int ms);
+
+// The path of the oldest read still pending; empty when none is. Valid
+// until the next call.
+const std::string& OldestPending();
+
+// How many reads, since the engine started, have ended so that a load of the
+// same file now gives something new: it was read, or it ran out of time for
+// the first time (the next load tries again). Files that cannot be read do
+// not count.
+int ReadsArrived();
+
+// Whether the host asks after pending reads at every step (it has called
+// nqLoadPending): from then on a load waits for its answer at most
+// kAnswerWaitMs, and a later load of the same file finds the answer. Until
+// then loads wait for their answers. Set until the engine finishes.
+void HostPolls();
+// How long a load waits for its answer now: kAnswerWaitMs, or -1 (until it
+// has come) while the host does not ask after pending reads.
+int AnswerWaitMs();
+
+// Whether the last attempt to start a loader failed (it is missing, or ends
+// before it takes a request): no image or mesh can be read until one starts.
+bool LoaderMissing();
+
+// Reads the file and waits for the answer: Request, then WaitFor without a
+// limit. `identity` is that of the file the loader read. False when the
+// request is refused, the loader cannot read the file, or `use` refuses the
+// payload.
 bool Load(wire::Kind kind, const std::string& path, const PayloadUse& use, FileIdentity& identity);
 
-// Starts the loader now, if none runs, without waiting for it: it makes
-// itself ready while the engine's host builds its window, so the first load
-// does not wait for it. Called by nqLibInit.
+// Starts the loaders now, if none runs, without waiting for them: they make
+// themselves ready while the engine's host builds its window, so the first
+// load does not wait for them. Called by nqLibInit.
 void Warm();
 
-// Ends the loader process and forgets the failures; the next load starts a
-// new loader. Called by nqLibFinish.
+// Ends the loader processes, drops every pending read and forgets the
+// failures; the next load starts new loaders. Called by nqLibFinish.
 void Stop();
 
 } // namespace nq::loader

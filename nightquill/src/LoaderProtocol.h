@@ -4,7 +4,12 @@
 // A request is one RequestHeader followed by nameSize bytes of the file's
 // name (the last part of its path; the extension picks Irrlicht's loader).
 // The open file travels beside the header as an SCM_RIGHTS descriptor.
-// A reply is one ReplyHeader followed by payloadSize bytes:
+// A reply is any number of progress notes, then one ReplyHeader followed by
+// payloadSize bytes. A progress note is a ReplyHeader with kProgressMagic,
+// status and flags 0 and no payload; its payloadSize is how many bytes of the
+// file the loader has read. The loader sends one as soon as it takes a
+// request, then at most every kProgressIntervalMs while it reads.
+// The reply's payload:
 //   image: u32 width, u32 height, then width * height A8R8G8B8 pixels (u32 each,
 //          rows top first, no padding);
 //   mesh:  u32 buffer count, then per buffer u32 vertex count, u32 index count,
@@ -28,8 +33,10 @@
 
 namespace nq::wire {
 
-constexpr std::uint32_t kRequestMagic = 0x4e51524bu; // "NQRK"
-constexpr std::uint32_t kReplyMagic = 0x4e51524cu;   // "NQRL"
+constexpr std::uint32_t kRequestMagic = 0x4e51524bu;  // "NQRK"
+constexpr std::uint32_t kReplyMagic = 0x4e51524cu;    // "NQRL"
+constexpr std::uint32_t kProgressMagic = 0x4e515250u; // "NQRP"
+constexpr int kProgressIntervalMs = 100;
 
 enum class Kind : std::uint32_t {
     Image = 1,
@@ -76,6 +83,18 @@ constexpr std::uint64_t kMaxPayload = (std::uint64_t(256) << 20) + 4096;
 constexpr std::uint32_t kMaxImageSide = 16384;
 // Vertices or indices per mesh buffer, and buffers per mesh.
 constexpr std::uint32_t kMaxMeshCount = 1u << 24;
+
+// The loader's address space for one file: what it used after start-up plus
+// a budget scaled to the file, so that a legal 8192 x 8192 image or a mesh of
+// two million triangles decodes while a header claiming gigabytes fails in
+// the loader. The budget never goes beyond kMostMemoryBudget.
+constexpr std::uint64_t kLeastMemoryBudget = std::uint64_t(1) << 30;
+constexpr std::uint64_t kMemoryBudgetPerFileByte = 12;
+constexpr std::uint64_t kMostMemoryBudget = std::uint64_t(4) << 30;
+constexpr std::uint64_t MemoryBudget(std::uint64_t fileSize) {
+    const std::uint64_t scaled = kLeastMemoryBudget + kMemoryBudgetPerFileByte * fileSize;
+    return scaled < kMostMemoryBudget ? scaled : kMostMemoryBudget;
+}
 
 // The descriptor number the loader finds its end of the socket pair on.
 constexpr int kLoaderSocketFd = 3;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "Loader.h"
 #include "MatFile.h"
 #include "Ops.h"
 #include "ReadFile.h"
@@ -240,7 +241,10 @@ nq_handle nq::nqMaterialLoad(const char* file) {
             continue;
         // A texture that cannot be loaded keeps its name on the layer (and
         // draws as an empty layer), so that the material still names it.
-        nq_handle texture = nq::LoadTexture(data->textures[layer]);
+        // While the host asks after pending reads, the texture is not waited
+        // for: the read goes on, and a later load of the file finds it.
+        nq_handle texture =
+            nq::LoadTexture(data->textures[layer], nq::loader::AnswerWaitMs() < 0 ? -1 : 0);
         if (!texture)
             texture = nq::AddNamedTexture(data->textures[layer]);
         material.textures[layer] = texture;

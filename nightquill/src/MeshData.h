@@ -21,8 +21,10 @@ using MeshData = std::vector<MeshBufferData>;
 // textures a mesh file names are not loaded). Irrlicht's loaders run in the
 // loader process, since some of them crash, overrun or run out of memory on
 // malformed files; false when the file cannot be read as a mesh or holds no
-// triangles. Never throws.
-bool ReadMeshFile(const char* path, MeshData& mesh);
+// triangles, or its answer has not come within `waitMs` (negative: waits for
+// it; a read of the same file later takes the answer when it has come).
+// Never throws.
+bool ReadMeshFile(const char* path, MeshData& mesh, int waitMs = -1);
 
 // A new Irrlicht mesh of the data in plain vertices, framed for the preview:
 // the bounding sphere of its triangles centred on the origin with the sample

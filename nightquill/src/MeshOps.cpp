@@ -6,6 +6,7 @@
 #include "Engine.h"
 #include "Handles.h"
 #include "IrrRef.h"
+#include "Loader.h"
 #include "MeshData.h"
 #include "Nodes.h"
 #include "Ops.h"
@@ -177,10 +178,12 @@ IrrRef<irr::scene::IMesh> WithTangents(irr::scene::IMesh* from) {
 } // namespace nq
 
 // 0 for a path that is not a readable file, or a file no mesh loader reads
-// or that holds no triangles.
+// or that holds no triangles. While the host asks after pending reads, also 0
+// while the loader is still reading the file: a later load of it takes the
+// mesh when it has come (see nqLoadPending).
 nq_handle nq::nqMeshLoad(const char* file) {
     nq::MeshData mesh;
-    if (!nq::ReadMeshFile(file, mesh))
+    if (!nq::ReadMeshFile(file, mesh, nq::loader::AnswerWaitMs()))
         return 0;
     return nq::Meshes().Add(std::move(mesh));
 }

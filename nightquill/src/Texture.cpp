@@ -1,6 +1,7 @@
 #include "Texture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -26,6 +27,9 @@ using irr::video::IVideoDriver;
 // counted in textures and in bytes of texture.
 constexpr std::size_t kMaxIdleEntries = 32;
 constexpr std::size_t kMaxIdleBytes = std::size_t(96) << 20;
+// How long an answer that no load waited for is kept for the load that asks
+// for it next.
+constexpr auto kAwaitedFor = std::chrono::seconds(10);
 
 // One version of one image file and its texture on the current driver.
 // Shared by every handle loaded from that version.
@@ -42,6 +46,9 @@ struct Entry {
     irr::video::E_DRIVER_TYPE driverType = irr::video::EDT_NULL;
     int handles = 0;
     unsigned long long lastUse = 0;
+    // Read for a load that did not wait for it: kept from Trim until a load
+    // takes it or a while has passed, so that the host's next load finds it.
+    std::chrono::steady_clock::time_point awaitedUntil{};
 };
 
 struct TextureRecord {
@@ -166,7 +173,10 @@ ITexture* Upload(Entry& entry) {
     loader::FileIdentity identity;
     loader::Load(
         wire::Kind::Image, entry.path,
-        [&entry](std::string& payload) { return TakeImage(payload, entry); }, identity);
+        [&entry](std::string& payload, const loader::FileIdentity&) {
+            return TakeImage(payload, entry);
+        },
+        identity);
     return entry.texture;
 }
 
@@ -176,8 +186,9 @@ void Trim() {
     std::vector<std::map<std::string, std::shared_ptr<Entry>>::iterator> idle;
     std::size_t bytes = 0;
     const auto size = [](const Entry& e) { return std::size_t(e.width) * e.height * 4; };
+    const auto now = std::chrono::steady_clock::now();
     for (auto it = cache.begin(); it != cache.end(); ++it)
-        if (it->second->handles == 0) {
+        if (it->second->handles == 0 && it->second->awaitedUntil <= now) {
             idle.push_back(it);
             bytes += size(*it->second);
         }
@@ -192,24 +203,17 @@ void Trim() {
     }
 }
 
-// The cached entry of the file as it is now, decoded through the loader when
-// the file is new or changed; nullptr when it cannot be read.
-std::shared_ptr<Entry> Lookup(const std::string& path) {
-    loader::FileIdentity identity;
-    if (!loader::Identify(path, identity))
-        return nullptr;
-    auto& cache = Cache();
-    const auto found = cache.find(path);
-    if (found != cache.end() && found->second->identity == identity)
-        return found->second;
+// Takes a loader's answer for a version of the file as the cached entry of
+// that file. The version it replaces lives on with the handles that use it.
+bool Arrived(const std::string& path, std::string& payload, const loader::FileIdentity& identity) {
     auto entry = std::make_shared<Entry>();
     entry->path = path;
-    const bool read = loader::Load(
-        wire::Kind::Image, path,
-        [&entry](std::string& payload) { return TakeImage(payload, *entry); }, entry->identity);
-    if (!read)
-        return nullptr;
-    // The version it replaces lives on with the handles that use it.
+    entry->identity = identity;
+    if (!TakeImage(payload, *entry))
+        return false;
+    entry->awaitedUntil = std::chrono::steady_clock::now() + kAwaitedFor;
+    auto& cache = Cache();
+    const auto found = cache.find(path);
     if (found != cache.end()) {
         if (found->second->handles == 0)
             Unload(*found->second);
@@ -217,12 +221,37 @@ std::shared_ptr<Entry> Lookup(const std::string& path) {
     } else {
         cache.emplace(path, entry);
     }
-    return entry;
+    return true;
+}
+
+// The cached entry of the file as it is now; nullptr while no answer for that
+// version has come. A new or changed file is handed to a loader, and waited
+// for until `waitMs` after it was handed over (negative: until it is read).
+std::shared_ptr<Entry> Lookup(const std::string& path, int waitMs) {
+    const auto current = [&path]() -> std::shared_ptr<Entry> {
+        loader::FileIdentity identity;
+        if (!loader::Identify(path, identity))
+            return nullptr;
+        const auto found = Cache().find(path);
+        return found != Cache().end() && found->second->identity == identity ? found->second
+                                                                             : nullptr;
+    };
+    if (auto entry = current())
+        return entry;
+    const bool requested =
+        loader::Request(wire::Kind::Image, path,
+                        [path](std::string& payload, const loader::FileIdentity& identity) {
+                            return Arrived(path, payload, identity);
+                        });
+    if (!requested)
+        return nullptr;
+    loader::WaitFor(wire::Kind::Image, path, waitMs);
+    return current();
 }
 
 } // namespace
 
-nq_handle LoadTexture(const std::string& name) {
+nq_handle LoadTexture(const std::string& name, int waitMs) {
     if (name.empty())
         return 0;
     try {
@@ -231,13 +260,14 @@ nq_handle LoadTexture(const std::string& name) {
         const std::filesystem::path absolute = std::filesystem::absolute(name, ec);
         if (ec)
             return 0;
-        std::shared_ptr<Entry> entry = Lookup(absolute.lexically_normal().string());
+        std::shared_ptr<Entry> entry = Lookup(absolute.lexically_normal().string(), waitMs);
         if (!entry || !Upload(*entry)) {
             Trim();
             return 0;
         }
         ++entry->handles;
         entry->lastUse = NextUse();
+        entry->awaitedUntil = {};
         const nq_handle handle = Textures().Add(TextureRecord{name, entry});
         Trim();
         return handle;
@@ -353,7 +383,11 @@ void ForgetTextures() {
 namespace nq {
 
 nq_handle nqTextureLoad(const char* file, int flags) {
-    const nq_handle texture = file ? nq::LoadTexture(file) : 0;
+    // While the host asks after pending reads, the answer is waited for only
+    // briefly: a large file arrives later, and the next load of it finds it
+    // read (see nqLoadPending).
+    const int wait = nq::loader::AnswerWaitMs();
+    const nq_handle texture = file ? nq::LoadTexture(file, wait) : 0;
     const bool keepName = !texture && file && *file && (flags & NQ_TEXTURE_KEEP_NAME);
     return keepName ? nq::AddNamedTexture(file) : texture;
 }

@@ -19,9 +19,11 @@ namespace nq {
 
 // Loads an image file (bmp, png, jpg, tga, pcx, psd) as a texture of the
 // current driver. A relative name resolves against the current directory.
-// The name is kept exactly as given. 0 when the file cannot be read or decoded
-// (within the loader's time limit). Never throws.
-nq_handle LoadTexture(const std::string& name);
+// The name is kept exactly as given. 0 when the file cannot be read or decoded,
+// or its answer has not come `waitMs` after the file was handed to the loader
+// (negative: waits for it; a load of the same file later finds the answer
+// when it has come). Never throws.
+nq_handle LoadTexture(const std::string& name, int waitMs = -1);
 
 // Releases the handle; false when it names no texture. Nodes that draw with the
 // texture keep it alive (see HoldTextures).

@@ -9,6 +9,7 @@
 #include "Gui.h"
 #include "MainWindow.h"
 #include "MaterialData.h"
+#include "PathText.h"
 
 namespace MaterialView {
 
@@ -104,6 +105,40 @@ void FollowChangedFiles() {
         MaterialData::Apply();
 }
 
+// While the engine reads a file the preview waits for (a texture, the mesh),
+// the status bar names it. Once files have arrived and none is pending, the
+// material is applied again so that the textures that came show (a file
+// that cannot be read changes nothing), and the
+// status bar says again what it said before (unless a command has said
+// something since).
+std::string loadingShown;  // the status text naming the file, or ""
+std::string statusBeneath; // what the status bar said before it
+int readsArrived = 0;      // the engine's count when the material was last applied for it
+
+void FollowLoads() {
+    const std::string pending = nqLoadPending();
+    const int arrived = nqLoadsArrived();
+    const std::string status = gui::StatusText(MainWindow::mainWindow);
+    if (!loadingShown.empty() && status != loadingShown)
+        statusBeneath = status; // a command said something meanwhile
+    if (!pending.empty()) {
+        if (loadingShown.empty())
+            statusBeneath = status;
+        loadingShown = "Loading " + PathText::RelativeTo(pending, EditorSettings::path) + "...";
+        if (loadingShown != status)
+            MainWindow::SetStatus(loadingShown);
+        return;
+    }
+    if (!loadingShown.empty()) {
+        loadingShown.clear();
+        MainWindow::SetStatus(statusBeneath);
+    }
+    if (arrived != readsArrived) {
+        readsArrived = arrived;
+        MaterialData::Apply();
+    }
+}
+
 } // namespace
 
 int LoadPreviewMesh() {
@@ -166,6 +201,7 @@ int Update() {
     }
     if (gui::EventID() == gui::GadgetAction && gui::EventSource() == fileWatch && fileWatch != 0)
         FollowChangedFiles();
+    FollowLoads();
     FollowMeshSetting();
     WatchFilesInUse();
     nqSceneBegin(kSceneBeginFlags, EditorSettings::background_color);

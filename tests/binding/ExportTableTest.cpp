@@ -1,4 +1,4 @@
-// The binding's export table: 305 decorated names in binding order, family by
+// The binding's export table: 308 decorated names in binding order, family by
 // family, and every slot on the failure stub until the library is bound.
 #include <gtest/gtest.h>
 
@@ -26,17 +26,18 @@ const Family kFamilies[] = {
     {"_nqMeshLoad@4", 13},        {"_nqNodeEmpty@4", 42},      {"_nqParticleDataCreate@4", 41},
     {"_nqSceneTexturePath@4", 8}, {"_nqShaderRegister@28", 6}, {"_nqStringToInt@4", 16},
     {"_nqTerrainNode@24", 2},     {"_nqTextureLoad@8", 9},     {"_nqVectorCreate@0", 24},
+    {"_nqLoadPending@0", 3},
 };
 
-TEST(ExportTable, Holds305NamesInFamilyOrder) {
-    ASSERT_EQ(ExportCount, 305);
+TEST(ExportTable, Holds308NamesInFamilyOrder) {
+    ASSERT_EQ(ExportCount, 308);
     int index = 0;
     for (const Family& f : kFamilies) {
         EXPECT_STREQ(ExportName(index), f.first) << "family starting at " << index;
         index += f.size;
     }
     EXPECT_EQ(index, ExportCount);
-    EXPECT_STREQ(ExportName(ExportCount - 1), "_nqVectorZ@4");
+    EXPECT_STREQ(ExportName(ExportCount - 1), "_nqLoadsArrived@0");
     EXPECT_STREQ(ExportName(ExportCount), "");
 }
 

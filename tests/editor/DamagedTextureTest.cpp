@@ -67,11 +67,13 @@ TEST_F(DamagedTextureTest, TheMaterialOpensWithoutTheDamagedTexture) {
         EXPECT_EQ(MaterialView::currentFile, file.string());
         EXPECT_EQ(MaterialData::name, "Damaged");
         EXPECT_EQ(MaterialData::type, 2);
+        harness::SettleLoads();
         EXPECT_EQ(MaterialData::textures[0], 0);
         EXPECT_NE(MaterialData::textures[1], 0);
         // Edits reload the textures; the preview goes on drawing.
         for (int step = 0; step < 3; ++step) {
             MaterialData::Apply();
+            harness::SettleLoads();
             EXPECT_EQ(MaterialData::textures[0], 0);
             EXPECT_NE(MaterialData::textures[1], 0);
             EXPECT_EQ(MaterialView::Update(), 0);

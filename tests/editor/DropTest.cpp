@@ -74,6 +74,7 @@ TEST_F(DropTest, ImagesSetTheLayerTheyAreDroppedOnStoredRelative) {
     using MainWindow::summaryList;
     Drop("textures/checker.png", previewPanel);
     EXPECT_EQ(MaterialData::textureFiles[0], "textures/checker.png");
+    harness::SettleLoads();
     EXPECT_NE(MaterialData::textures[0], 0); // applied: loaded from path + name
     EXPECT_EQ(gui::GadgetItemText(summaryList, 3), "Texture 0: textures/checker.png");
     EXPECT_EQ(Status(), "before"); // as the texture requester: no status text
@@ -84,6 +85,7 @@ TEST_F(DropTest, ImagesSetTheLayerTheyAreDroppedOnStoredRelative) {
     // Named through the working folder, but outside it: kept whole, and used.
     Drop("../ELSEWHERE/outside.png", previewPanel);
     EXPECT_EQ(MaterialData::textureFiles[0], (elsewhere / "outside.png").string());
+    harness::SettleLoads();
     EXPECT_NE(MaterialData::textures[0], 0);
 }
 

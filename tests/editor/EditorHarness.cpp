@@ -129,6 +129,11 @@ void ApplySettings(const SettingsValues& v) {
     S::ambient_light = v.ambient_light;
 }
 
+void SettleLoads() {
+    nqLoadWait(-1);
+    MaterialView::Update();
+}
+
 int RunQueued() {
     int passes = 0;
     while (gui::QueuedEvents() > 0) {

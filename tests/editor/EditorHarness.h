@@ -82,6 +82,11 @@ class SettingsSnapshot : public SettingsValues {
 // until the queue is empty; returns how many passes ran.
 int RunQueued();
 
+// Waits until the engine has read every file it was given (large textures
+// and meshes arrive after the call that asked for them), then runs one
+// preview step, which shows what came.
+void SettleLoads();
+
 // Lets the toolkit and the editor take what the window system sends (as
 // ProcessPending and RunQueued) until condition holds or timeoutMs have
 // passed; returns whether it holds. For what the X server does in its own

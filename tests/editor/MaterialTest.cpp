@@ -122,6 +122,7 @@ TEST_F(MaterialTest, SaveThenOpenGivesTheRecordBack) {
         ExpectRecord(record);
         EXPECT_EQ(MaterialView::currentFile, file);
         EXPECT_EQ(Title(), "Nightquill Material Editor - " + file);
+        harness::SettleLoads();
         // Named layers are loaded again from the working folder.
         EXPECT_EQ(MaterialData::textures[0] != 0, !record.textures[0].empty());
         EXPECT_EQ(MaterialData::textures[1] != 0, !record.textures[1].empty());
@@ -156,6 +157,7 @@ TEST_F(MaterialTest, TextureNamesSurviveSaveAndReopenTwice) {
         record.textures[0] = PathText::RelativeTo(c.answer, EditorSettings::path);
         ASSERT_EQ(record.textures[0], c.stored);
         Fill(record);
+        harness::SettleLoads();
         // A name outside the folder is used as it is: it shows in the preview.
         EXPECT_EQ(MaterialData::textures[0] != 0, c.loads);
         const std::string first = dir + "/first.mat", second = dir + "/second.mat";
@@ -166,6 +168,7 @@ TEST_F(MaterialTest, TextureNamesSurviveSaveAndReopenTwice) {
         MaterialData::Apply();
         ASSERT_EQ(MaterialView::OpenMaterial(first), 1);
         ExpectRecord(record);
+        harness::SettleLoads();
         EXPECT_EQ(MaterialData::textures[0] != 0, c.loads);
         EXPECT_EQ(MaterialData::textures[1], 0);
         ASSERT_EQ(MaterialView::SaveMaterial(second), 1);
@@ -197,6 +200,7 @@ TEST_F(MaterialTest, OpeningAFileTheEngineCannotReadKeepsEverything) {
         EXPECT_EQ(MaterialView::currentFile, good);
         EXPECT_EQ(Title(), "Nightquill Material Editor - " + good);
         EXPECT_EQ(platform::CurrentDir(), here);
+        harness::SettleLoads();
         EXPECT_NE(MaterialData::textures[0], 0);
 
         // A later save goes to the file that was open, not the unreadable one.
@@ -229,6 +233,7 @@ TEST_F(MaterialTest, ShippedMaterialsOpenWithTheirTextures) {
         SCOPED_TRACE(entry.path().string());
         ASSERT_EQ(MaterialView::OpenMaterial(entry.path().string()), 1);
         EXPECT_FALSE(MaterialData::name.empty());
+        harness::SettleLoads();
         for (int layer = 0; layer < 2; ++layer)
             EXPECT_EQ(MaterialData::textures[layer] != 0,
                       !MaterialData::textureFiles[layer].empty());

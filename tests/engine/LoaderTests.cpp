@@ -4,6 +4,7 @@
 // by file identity.
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "Loader.h"
 #include "LoaderProtocol.h"
 #include "Sandbox.h"
 #include "TestWindow.h"
@@ -85,11 +87,11 @@ std::vector<pid_t> Loaders() {
     return found;
 }
 
-// Kills the loader and waits until it has ended (the engine reaps it later).
-void KillLoader() {
-    const std::vector<pid_t> loaders = Loaders();
-    ASSERT_EQ(loaders.size(), 1u);
-    kill(loaders[0], SIGKILL);
+// Kills every loader and waits until they have ended (the engine reaps them
+// later). A load afterwards that has to decode starts one loader.
+void KillLoaders() {
+    for (const pid_t loader : Loaders())
+        kill(loader, SIGKILL);
     ASSERT_TRUE(PollUntil([] { return Loaders().empty(); }));
 }
 
@@ -111,8 +113,9 @@ Timed Load(const fs::path& file) {
     return {h, std::chrono::duration<double>(Clock::now() - start).count()};
 }
 
-// The engine's promise for any file, however damaged.
-constexpr double kBound = 2.0;
+// The engine's promise for any file, however damaged: a loader that makes no
+// progress is replaced after the stall limit, and the answer comes at once.
+constexpr double kBound = nq::loader::kStallBaseMs / 1000.0 + 1.0;
 
 class LoaderTest : public EngineTest {
   protected:
@@ -204,32 +207,24 @@ TEST_F(LoaderTest, ALoaderThatDiedIsReplacedAtTheNextLoad) {
     WriteBytes(dir / "b.tga", Tga(0, 255, 0));
     WriteCubeX(dir / "cube.x");
     ASSERT_NE(nqTextureLoad((dir / "a.tga").c_str(), 1), 0);
-    KillLoader();
+    KillLoaders();
     EXPECT_NE(nqTextureLoad((dir / "b.tga").c_str(), 1), 0);
     EXPECT_EQ(Loaders().size(), 1u);
-    KillLoader();
+    KillLoaders();
     EXPECT_NE(nqMeshLoad((dir / "cube.x").c_str()), 0);
 }
 
 TEST_F(LoaderTest, FailedFilesAreRememberedUntilTheyChange) {
     WriteBytes(dir / "good.tga", Tga(1, 2, 3));
+    KillLoaders();
     // A good file starts a loader; the broken one is only tried when it needs
-    // that loader (a failure always ends it). A loader held stopped while it
-    // has the file answers nothing in time, as on a machine too busy to run it.
-    const auto loaderReads = [&](const fs::path& broken, bool holdStopped = false) {
+    // that loader (a failure always ends it).
+    const auto loaderReads = [&](const fs::path& broken) {
         Touch(dir / "good.tga");
         EXPECT_NE(Load(dir / "good.tga").handle, 0);
-        const std::vector<pid_t> loaders = Loaders();
-        EXPECT_EQ(loaders.size(), 1u);
-        if (holdStopped)
-            for (const pid_t loader : loaders)
-                kill(loader, SIGSTOP);
+        EXPECT_EQ(Loaders().size(), 1u);
         EXPECT_EQ(Load(broken).handle, 0);
-        const bool tried = Loaders().empty();
-        if (holdStopped)
-            for (const pid_t loader : loaders)
-                kill(loader, SIGCONT);
-        return tried;
+        return Loaders().empty();
     };
     // Failures the loader reports or dies of: tried once, then until changed.
     WriteBytes(dir / "huge.bmp", HugeBmp());
@@ -241,13 +236,59 @@ TEST_F(LoaderTest, FailedFilesAreRememberedUntilTheyChange) {
         Touch(dir / name);
         EXPECT_TRUE(loaderReads(dir / name));
     }
-    // A file that runs out of time is tried once more first: the machine may
-    // have been busy. Its loader is held stopped: how long the file itself
-    // takes depends on the machine (a fast one decodes this one in time).
-    WriteBytes(dir / "slow.pcx", SlowPcx());
-    EXPECT_TRUE(loaderReads(dir / "slow.pcx", true));
-    EXPECT_TRUE(loaderReads(dir / "slow.pcx", true));
-    EXPECT_FALSE(loaderReads(dir / "slow.pcx", true));
+}
+
+// A loader that took a file and then goes quiet (held stopped here, as on a
+// machine too busy to run it) runs out of time; such a file is tried once
+// more before it is remembered, since the machine may have been busy.
+TEST_F(LoaderTest, AFileWhoseLoaderGoesQuietRunsOutOfTimeTwiceBeforeItIsRemembered) {
+    const fs::path file = dir / "slow.pcx";
+    WriteBytes(file, SlowPcx());
+    // The host asks after pending reads: a load hands the file over and
+    // returns, and the test can stop the loader that works on it.
+    nqLoadPending();
+    const auto timesOut = [&] {
+        KillLoaders();
+        if (nqTextureLoad(file.c_str(), 1) != 0 || std::string(nqLoadPending()).empty())
+            return false; // remembered, or not handed over
+        // The loader takes the request at once; the decoder then runs for
+        // seconds without reading.
+        EXPECT_TRUE(PollUntil([] {
+            nqLoadWait(10);
+            return Loaders().size() == 1u;
+        }));
+        nqLoadWait(200);
+        for (const pid_t loader : Loaders())
+            kill(loader, SIGSTOP);
+        const auto start = Clock::now();
+        EXPECT_EQ(nqLoadWait(-1), 0);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        EXPECT_LT(seconds, kBound);
+        return true;
+    };
+    EXPECT_TRUE(timesOut());
+    EXPECT_TRUE(timesOut());
+    EXPECT_FALSE(timesOut());
+    // Changed, it is tried again.
+    Touch(file);
+    EXPECT_TRUE(timesOut());
+}
+
+// A loader that is stopped while it waits for work takes no request: the
+// request goes to a fresh loader, and the file loads.
+TEST_F(LoaderTest, ALoaderThatIsStoppedWhileIdleIsReplaced) {
+    WriteBytes(dir / "a.tga", Tga(255, 0, 0));
+    WriteBytes(dir / "b.tga", Tga(0, 255, 0));
+    KillLoaders();
+    ASSERT_NE(nqTextureLoad((dir / "a.tga").c_str(), 1), 0);
+    const std::vector<pid_t> stopped = Loaders();
+    ASSERT_EQ(stopped.size(), 1u);
+    kill(stopped[0], SIGSTOP);
+    const Timed load = Load(dir / "b.tga");
+    EXPECT_NE(load.handle, 0);
+    EXPECT_LT(load.seconds, kBound);
+    EXPECT_EQ(Loaders().size(), 1u);
+    EXPECT_NE(Loaders(), stopped);
 }
 
 TEST_F(LoaderTest, UnchangedFilesComeFromTheCacheAndChangedOnesAreReadAgain) {
@@ -258,7 +299,7 @@ TEST_F(LoaderTest, UnchangedFilesComeFromTheCacheAndChangedOnesAreReadAgain) {
     ASSERT_NE(first, 0);
     // Without a loader, an unchanged file still gives new handles: nothing
     // is decoded.
-    KillLoader();
+    KillLoaders();
     EXPECT_EQ(nqTextureFree(first), 1);
     const nq_handle second = nqTextureLoad(file.c_str(), 1);
     const nq_handle third = nqTextureLoad(file.c_str(), 1);
@@ -291,7 +332,7 @@ TEST_F(LoaderTest, UnusedImagesAreKeptWithinABound) {
         ASSERT_NE(t, 0);
         nqTextureFree(t);
     }
-    KillLoader();
+    KillLoaders();
     // The last used is kept; the first was let go and is decoded again.
     EXPECT_NE(nqTextureLoad((dir / ("t" + std::to_string(kFiles - 1) + ".tga")).c_str(), 1), 0);
     EXPECT_TRUE(Loaders().empty());
@@ -304,11 +345,12 @@ TEST_F(LoaderTest, FinishingTheEngineEndsTheLoaderAndForgetsTheImages) {
     WriteBytes(file, Tga(0, 0, 255));
     const nq_handle t = nqTextureLoad(file.c_str(), 1);
     ASSERT_NE(t, 0);
-    ASSERT_EQ(Loaders().size(), 1u);
+    ASSERT_FALSE(Loaders().empty());
     nqLibFinish();
     EXPECT_TRUE(Loaders().empty());
     EXPECT_EQ(std::string(nqTextureFile(t)), "");
     ASSERT_EQ(nqLibInit(), 1);
+    KillLoaders();
     EXPECT_NE(nqTextureLoad(file.c_str(), 1), 0);
     EXPECT_EQ(Loaders().size(), 1u); // decoded again
 }
@@ -322,7 +364,7 @@ TEST_F(LoaderTest, ImagesLoadedBeforeTheDisplayOpensDrawInIt) {
     WriteCubeX(dir / "cube.x");
     const nq_handle mesh = nqMeshLoad((dir / "cube.x").c_str());
     ASSERT_NE(mesh, 0);
-    KillLoader();
+    KillLoaders();
 
     TestWindow window(160, 120);
     ASSERT_EQ(nqDisplayOpen(-160, -120, 32, 0, window.Id()), 1);
@@ -357,24 +399,28 @@ TEST_F(LoaderTest, TheLoaderRunsConfined) {
     WriteBytes(dir / "t.tga", Tga(9, 9, 9));
     ASSERT_NE(nqTextureLoad((dir / "t.tga").c_str(), 1), 0);
     const std::vector<pid_t> loaders = Loaders();
-    ASSERT_EQ(loaders.size(), 1u);
-    const std::string proc = "/proc/" + std::to_string(loaders[0]);
-    EXPECT_EQ(StatusLine(loaders[0], "Seccomp"), "\t2");
-    EXPECT_EQ(StatusLine(loaders[0], "NoNewPrivs"), "\t1");
-    std::map<std::string, std::string> limits;
-    std::ifstream in(proc + "/limits");
-    for (std::string line; std::getline(in, line);)
-        limits[line.substr(0, 26)] = line.substr(26, 21);
-    EXPECT_EQ(limits["Max core file size        "].find("0 "), 0u);
-    EXPECT_EQ(limits["Max file size             "].find("0 "), 0u);
-    EXPECT_EQ(limits["Max address space         "].find("unlimited"), std::string::npos);
-    EXPECT_EQ(limits["Max cpu time              "].find("unlimited"), std::string::npos);
-    // Between loads it holds its standard descriptors and its socket only.
-    std::vector<std::string> fds;
-    for (const auto& fd : fs::directory_iterator(proc + "/fd"))
-        fds.push_back(fd.path().filename());
-    std::sort(fds.begin(), fds.end());
-    EXPECT_EQ(fds, (std::vector<std::string>{"0", "1", "2", "3"}));
+    ASSERT_EQ(loaders.size(), 2u);
+    for (const pid_t loader : loaders) {
+        const std::string proc = "/proc/" + std::to_string(loader);
+        // The second may still be getting ready: it confines itself before
+        // it takes its first request.
+        EXPECT_TRUE(PollUntil([&] { return StatusLine(loader, "Seccomp") == "\t2"; }));
+        EXPECT_EQ(StatusLine(loader, "NoNewPrivs"), "\t1");
+        std::map<std::string, std::string> limits;
+        std::ifstream in(proc + "/limits");
+        for (std::string line; std::getline(in, line);)
+            limits[line.substr(0, 26)] = line.substr(26, 21);
+        EXPECT_EQ(limits["Max core file size        "].find("0 "), 0u);
+        EXPECT_EQ(limits["Max file size             "].find("0 "), 0u);
+        EXPECT_EQ(limits["Max address space         "].find("unlimited"), std::string::npos);
+        EXPECT_EQ(limits["Max cpu time              "].find("unlimited"), std::string::npos);
+        // Between loads it holds its standard descriptors and its socket only.
+        std::vector<std::string> fds;
+        for (const auto& fd : fs::directory_iterator(proc + "/fd"))
+            fds.push_back(fd.path().filename());
+        std::sort(fds.begin(), fds.end());
+        EXPECT_EQ(fds, (std::vector<std::string>{"0", "1", "2", "3"}));
+    }
 }
 
 // The filter itself, installed in a child of the test: what a decoder that
@@ -425,6 +471,11 @@ TEST(LoaderSandbox, TheFilterAllowsReadingAndReplyingOnly) {
         expect("kill", refused(kill(parent, 0)));
         expect("chdir", refused(chdir("/")));
         expect("unlink", refused(unlink("/tmp/nq-sandbox-probe")));
+        // Limits other than its own address space stay as they are.
+        const rlimit files{64, 64};
+        expect("setrlimit files", refused(setrlimit(RLIMIT_NOFILE, &files)));
+        rlimit space{};
+        expect("prlimit parent", refused(prlimit(parent, RLIMIT_AS, nullptr, &space)));
         const ssize_t n = write(report[1], failed.data(), failed.size());
         _exit(n == static_cast<ssize_t>(failed.size()) ? 0 : 101);
     }
