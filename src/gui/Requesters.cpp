@@ -52,6 +52,19 @@ void FitFileColumns(QFileDialog& dialog) {
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 }
 
+int gWaiting = 0; // requesters waiting for the user, nested ones counted
+std::function<void()> gTickHook;
+bool gInTick = false;
+
+// Counts a requester as waiting while it runs its own event loop.
+class Waiting {
+  public:
+    Waiting() { ++gWaiting; }
+    ~Waiting() { --gWaiting; }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+};
+
 QWidget* DialogParent() {
     return QApplication::activeWindow();
 }
@@ -91,6 +104,7 @@ class QtRequesters : public Requesters {
         if (!name.isEmpty())
             dialog.selectFile(name);
         FitFileColumns(dialog);
+        const Waiting waiting;
         if (dialog.exec() != QDialog::Accepted)
             return {};
         const QStringList chosen = dialog.selectedFiles();
@@ -107,6 +121,7 @@ class QtRequesters : public Requesters {
         dialog.setFileMode(QFileDialog::Directory);
         if (!initialFolder.empty())
             dialog.setDirectory(detail::ToQt(initialFolder));
+        const Waiting waiting;
         if (dialog.exec() != QDialog::Accepted)
             return {};
         const QStringList chosen = dialog.selectedFiles();
@@ -121,6 +136,7 @@ class QtRequesters : public Requesters {
             DialogParent());
         dialog.setObjectName(QStringLiteral("ColorRequester"));
         dialog.setOption(QColorDialog::DontUseNativeDialog);
+        const Waiting waiting;
         if (dialog.exec() != QDialog::Accepted)
             return false;
         const QColor chosen = dialog.selectedColor();
@@ -138,6 +154,7 @@ class QtRequesters : public Requesters {
         QMessageBox box(serious ? QMessageBox::Warning : QMessageBox::Information, Caption(),
                         detail::ToQt(text), QMessageBox::Ok, DialogParent());
         box.setObjectName(QStringLiteral("NotifyBox"));
+        const Waiting waiting;
         box.exec();
     }
 
@@ -150,6 +167,7 @@ class QtRequesters : public Requesters {
         box.setObjectName(QStringLiteral("ProceedBox"));
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::Cancel);
+        const Waiting waiting;
         switch (box.exec()) {
         case QMessageBox::Yes:
             return 1;
@@ -165,6 +183,27 @@ Requesters* gInUse = nullptr;
 int gRed = 0, gGreen = 0, gBlue = 0;
 
 } // namespace
+
+namespace detail {
+
+bool RequesterWaiting() {
+    return gWaiting > 0;
+}
+
+void RunRequesterTick() {
+    // Not again from inside the hook, should it process events itself.
+    if (gWaiting == 0 || !gTickHook || gInTick)
+        return;
+    gInTick = true;
+    gTickHook();
+    gInTick = false;
+}
+
+} // namespace detail
+
+void SetRequesterTick(std::function<void()> hook) {
+    gTickHook = std::move(hook);
+}
 
 void SetRequesters(Requesters* requesters) {
     gInUse = requesters;

@@ -4,6 +4,7 @@
 #include "Registry.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -203,6 +204,36 @@ Gadget CreateWindow(const std::string& title, int x, int y, int width, int heigh
         record.menuRoot = root.handle;
     }
     return record.handle;
+}
+
+void SetWindowModal(Gadget window) {
+    Record* r = Find(window);
+    if (r && r->kind == GadgetKind::Window)
+        r->modal = true;
+}
+
+bool ModalWindowOpen() {
+    if (RequesterWaiting() || QApplication::activeModalWidget())
+        return true;
+    for (Gadget handle : TopWindows()) {
+        Record* r = Find(handle);
+        if (r && r->modal && !r->hidden && r->outer)
+            return true;
+    }
+    return false;
+}
+
+void SetMinimumClientSize(Gadget window, int width, int height) {
+    Record* r = Find(window);
+    if (!r || r->kind != GadgetKind::Window || !r->outer)
+        return;
+    if (r->style & WindowClientCoords) {
+        if (r->menuBar)
+            height += MenuBarHeight();
+        if (r->statusBar)
+            height += StatusBarHeight();
+    }
+    r->outer->setMinimumSize(std::max(0, width), std::max(0, height));
 }
 
 void SetStatusText(Gadget window, const std::string& text) {
