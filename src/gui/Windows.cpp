@@ -50,6 +50,10 @@ class WindowWidget : public QWidget {
         Raise(WindowClose, handle_);
     }
     void resizeEvent(QResizeEvent* event) override {
+        // Without a window manager to keep to the least size, keep to it here.
+        const QSize least = minimumSize();
+        if (isWindow() && (width() < least.width() || height() < least.height()))
+            resize(size().expandedTo(least));
         QWidget::resizeEvent(event);
         if (Record* r = Find(handle_))
             SyncClient(*r);

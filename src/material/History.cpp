@@ -63,9 +63,9 @@ bool State::operator==(const State& other) const {
     // equals itself.
     return name == other.name && type == other.type && flags == other.flags &&
            textureFiles == other.textureFiles && ambient == other.ambient &&
-           diffuse == other.diffuse && emissive == other.emissive &&
-           specular == other.specular &&
-           std::bit_cast<std::uint32_t>(shininess) == std::bit_cast<std::uint32_t>(other.shininess) &&
+           diffuse == other.diffuse && emissive == other.emissive && specular == other.specular &&
+           std::bit_cast<std::uint32_t>(shininess) ==
+               std::bit_cast<std::uint32_t>(other.shininess) &&
            std::bit_cast<std::uint32_t>(param) == std::bit_cast<std::uint32_t>(other.param) &&
            currentFile == other.currentFile;
 }

@@ -61,8 +61,8 @@ TEST_F(HistoryTest, EveryKindOfChangeIsUndoneAndRedoneInTurn) {
     Requesters().colors = {200, 30, 30};
     Dispatch(gui::GadgetAction, MainWindow::summaryList, MainWindow::LineDiffuse);
     EXPECT_EQ(MenuState(), std::make_pair(true, false));
-    gui::Event drop{gui::AppOpenFile, MainWindow::previewPanel, -1, 0, 0,
-                    Media("textures/checker.png")};
+    gui::Event drop{
+        gui::AppOpenFile, MainWindow::previewPanel, -1, 0, 0, Media("textures/checker.png")};
     gui::PostEvent(drop);
     gui::PollEvent();
     MainWindow::HandleEvent();
