@@ -40,10 +40,14 @@ class CurrentLineMark : public QStyledItemDelegate {
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
+        auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
         QStyleOptionViewItem plain(option);
         plain.state &= ~QStyle::State_HasFocus;
+        // Without the keyboard no line looks chosen (the one chosen last has
+        // its dialog open then).
+        if (view && !view->hasFocus())
+            plain.state &= ~QStyle::State_Selected;
         QStyledItemDelegate::paint(painter, plain, index);
-        auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
         if (!view || !view->hasFocus() || view->currentIndex() != index)
             return;
         painter->save();

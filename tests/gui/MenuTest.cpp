@@ -145,6 +145,19 @@ TEST_F(Menus, FurtherHotKeysAndGreyedItems) {
     QTest::keyClick(target, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(QueuedTags(), (std::vector<int>{204, 204}));
 
+    // Held down, the further key runs once too: the server's repeats come as
+    // release + press pairs with one timestamp.
+    FlushEvents();
+    for (auto [type, time] : {std::pair{QEvent::KeyPress, 1000ul},
+                              {QEvent::KeyRelease, 1660ul},
+                              {QEvent::KeyPress, 1660ul},
+                              {QEvent::KeyRelease, 2000ul}}) {
+        QKeyEvent key(type, Qt::Key_Y, Qt::ControlModifier, 29, 0, 0, QString(), false);
+        key.setTimestamp(time);
+        QApplication::sendEvent(target, &key);
+    }
+    EXPECT_EQ(QueuedTags(), (std::vector<int>{204}));
+
     FlushEvents();
     EnableMenu(redo, false);
     EXPECT_FALSE(MenuEnabled(redo));
