@@ -368,10 +368,11 @@ class Requesters {
     virtual int Proceed(const std::string& text, bool serious) = 0;
 };
 
-// While one of the Qt requesters or message boxes waits for the user, the
-// program's own loop does not run. The hook, when set, runs at each tick of a
-// timer meanwhile (the TimerTick event is queued as well), so the program can
-// keep drawing what lies under the requester.
+// While a message box (Notify, Proceed) waits for the user, the program's own
+// loop does not run. The hook, when set, runs at each tick of a timer
+// meanwhile (the TimerTick event is queued as well), so the program can keep
+// drawing what lies under the box. The file and colour requesters do not run
+// it.
 void SetRequesterTick(std::function<void()> hook);
 
 // The requesters in use: the Qt ones unless replaced. Passing nullptr restores them.

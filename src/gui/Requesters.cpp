@@ -52,17 +52,29 @@ void FitFileColumns(QFileDialog& dialog) {
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 }
 
-int gWaiting = 0; // requesters waiting for the user, nested ones counted
+int gWaiting = 0;      // requesters waiting for the user, nested ones counted
+int gBoxesWaiting = 0; // of which message boxes
 std::function<void()> gTickHook;
 bool gInTick = false;
 
 // Counts a requester as waiting while it runs its own event loop.
 class Waiting {
   public:
-    Waiting() { ++gWaiting; }
-    ~Waiting() { --gWaiting; }
+    explicit Waiting(bool messageBox = false) : messageBox_(messageBox) {
+        ++gWaiting;
+        if (messageBox_)
+            ++gBoxesWaiting;
+    }
+    ~Waiting() {
+        --gWaiting;
+        if (messageBox_)
+            --gBoxesWaiting;
+    }
     Waiting(const Waiting&) = delete;
     Waiting& operator=(const Waiting&) = delete;
+
+  private:
+    bool messageBox_;
 };
 
 QWidget* DialogParent() {
@@ -154,7 +166,7 @@ class QtRequesters : public Requesters {
         QMessageBox box(serious ? QMessageBox::Warning : QMessageBox::Information, Caption(),
                         detail::ToQt(text), QMessageBox::Ok, DialogParent());
         box.setObjectName(QStringLiteral("NotifyBox"));
-        const Waiting waiting;
+        const Waiting waiting(true);
         box.exec();
     }
 
@@ -167,7 +179,7 @@ class QtRequesters : public Requesters {
         box.setObjectName(QStringLiteral("ProceedBox"));
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::Cancel);
-        const Waiting waiting;
+        const Waiting waiting(true);
         switch (box.exec()) {
         case QMessageBox::Yes:
             return 1;
@@ -191,8 +203,12 @@ bool RequesterWaiting() {
 }
 
 void RunRequesterTick() {
-    // Not again from inside the hook, should it process events itself.
-    if (gWaiting == 0 || !gTickHook || gInTick)
+    // Not again from inside the hook, should it process events itself, and
+    // not once the requester is closing: its loop then only winds down.
+    if (gBoxesWaiting == 0 || !gTickHook || gInTick)
+        return;
+    const QWidget* shown = QApplication::activeModalWidget();
+    if (!shown || !shown->isVisible())
         return;
     gInTick = true;
     gTickHook();
