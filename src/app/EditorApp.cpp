@@ -59,6 +59,10 @@ void Init() {
     MainWindow::Create();
     platform::MarkStartupStage("window");
     MaterialView::Init();
+    // Under a message box the preview keeps drawing, as it does under the
+    // type, flags and options dialogs, so it stays whole when uncovered or
+    // resized.
+    gui::SetRequesterTick([] { MaterialView::Update(); });
     platform::MarkStartupStage("preview");
     if (!EditorSettings::loadNotice.empty())
         gui::SetStatusText(MainWindow::mainWindow, EditorSettings::loadNotice);

@@ -51,6 +51,7 @@ class TickTimer : public QObject {
     void Tick() {
         ++count_;
         detail::Raise(TimerTick, handle_, count_);
+        detail::RunRequesterTick();
         Schedule();
     }
     void Schedule() {

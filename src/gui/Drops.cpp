@@ -12,6 +12,8 @@ namespace gui {
 namespace detail {
 namespace {
 
+int refusedDrops = 0;
+
 QStringList LocalFiles(const QMimeData* data) {
     QStringList files;
     if (!data || !data->hasUrls())
@@ -65,6 +67,13 @@ class DropTarget : public QObject {
                 drop->ignore();
                 return true;
             }
+            // The program's loop would take the event and drop it unseen: the
+            // drag source hears of the failure, the program afterwards.
+            if (ModalWindowOpen()) {
+                drop->ignore();
+                ++refusedDrops;
+                return true;
+            }
             drop->setDropAction(Qt::CopyAction);
             drop->accept();
             Raised(files, drop->position().toPoint());
@@ -112,6 +121,12 @@ void AcceptFileDrops(Gadget window) {
         return; // already accepting
     r->outer->setAcceptDrops(true);
     r->outer->installEventFilter(new DropTarget(window, r->outer));
+}
+
+int TakeRefusedDrops() {
+    const int refused = refusedDrops;
+    refusedDrops = 0;
+    return refused;
 }
 
 } // namespace gui

@@ -178,6 +178,12 @@ int MenuTag(Gadget item);
 std::string MenuShortcutText(Gadget item);
 std::vector<Gadget> MenuChildren(Gadget menu);
 void UpdateWindowMenu(Gadget window);
+// A further hot key for an item, raising its tag as its own key does; the
+// menu shows only the first one.
+void AddMenuHotKey(Gadget item, int keyCode, int modifiers);
+// A disabled item shows greyed and raises nothing, from the menu or its keys.
+void EnableMenu(Gadget item, bool enabled);
+bool MenuEnabled(Gadget item);
 
 // Toolbar from an icon strip: one item per 16 x 16 icon, left to right; a fully
 // transparent icon is a separator. Clicking item i raises GadgetAction with
@@ -226,6 +232,13 @@ std::string GadgetItemText(Gadget gadget, int index);
 void SelectGadgetItem(Gadget gadget, int index);
 // -1 when nothing is selected.
 int SelectedGadgetItem(Gadget gadget);
+// A list box's current line: the one the keyboard is on. The arrow keys,
+// Home, End, PgUp, PgDn and a typed first letter move it without selecting
+// anything; Enter or Space raise GadgetAction for it as a click does. It is
+// marked while the list has the keyboard focus, and kept by the program across
+// refills with SetCurrentGadgetItem (-1: none). Setting it raises no event.
+int CurrentGadgetItem(Gadget gadget);
+void SetCurrentGadgetItem(Gadget gadget, int index);
 
 // Text of a window (its title), label, text field or button.
 void SetGadgetText(Gadget gadget, const std::string& text);
@@ -267,6 +280,18 @@ void ActivateGadget(Gadget gadget);
 void FreeGadget(Gadget gadget);
 bool GadgetExists(Gadget gadget);
 
+// Makes a window modal for as long as it exists: the program runs a loop of
+// its own while it is shown, which takes the events meant for other windows.
+// Meanwhile hot keys are left to it and files dropped on other windows are
+// refused (TakeRefusedDrops).
+void SetWindowModal(Gadget window);
+// True while a requester or message box waits for the user, or a window
+// made modal is shown.
+bool ModalWindowOpen();
+// Minimum size of a window's client area (WindowClientCoords: the area
+// between menu bar and status bar); the user cannot make it smaller.
+void SetMinimumClientSize(Gadget window, int width, int height);
+
 GadgetKind KindOf(Gadget gadget);
 Gadget GadgetParent(Gadget gadget);
 // Direct children (for a window: its gadgets; for a tab control: its pages).
@@ -284,8 +309,13 @@ std::vector<Gadget> TopWindows();
 // the drop point (the window itself where no gadget is), data the index of
 // the list box line under the point (-1 between lines and on other gadgets),
 // x, y the point in that gadget's coordinates. Files are raised in the order
-// they were dragged; drags that carry no local file are refused.
+// they were dragged; drags that carry no local file are refused. While a
+// modal window is open (ModalWindowOpen) a drop is refused: the drag source
+// is told it failed and no event is raised.
 void AcceptFileDrops(Gadget window);
+// How many drops were refused since the last call because a modal window was
+// open, so the program can say why once it is closed.
+int TakeRefusedDrops();
 
 // ---- Timer and pointer ----------------------------------------------------
 
@@ -337,6 +367,13 @@ class Requesters {
     // Yes / no / cancel: 1, 0, -1.
     virtual int Proceed(const std::string& text, bool serious) = 0;
 };
+
+// While a message box (Notify, Proceed) waits for the user, the program's own
+// loop does not run. The hook, when set, runs at each tick of a timer
+// meanwhile (the TimerTick event is queued as well), so the program can keep
+// drawing what lies under the box. The file and colour requesters do not run
+// it.
+void SetRequesterTick(std::function<void()> hook);
 
 // The requesters in use: the Qt ones unless replaced. Passing nullptr restores them.
 void SetRequesters(Requesters* requesters);

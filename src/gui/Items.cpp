@@ -7,7 +7,9 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 
 namespace gui {
@@ -29,10 +31,45 @@ void RaiseUnlessQuiet(Gadget handle, int index) {
         Raise(GadgetAction, handle, index);
 }
 
+// Marks the current line with a frame while the list has the keyboard focus,
+// in place of the style's own focus drawing (which some styles show only
+// after certain keys, and others tint like a selection).
+class CurrentLineMark : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        QStyleOptionViewItem plain(option);
+        plain.state &= ~QStyle::State_HasFocus;
+        // Without the keyboard no line looks chosen (the one chosen last has
+        // its dialog open then).
+        if (view && !view->hasFocus())
+            plain.state &= ~QStyle::State_Selected;
+        QStyledItemDelegate::paint(painter, plain, index);
+        if (!view || !view->hasFocus() || view->currentIndex() != index)
+            return;
+        painter->save();
+        const QPalette::ColorGroup group =
+            option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        QPen pen(option.palette.color(group, QPalette::Highlight));
+        pen.setWidth(1);
+        pen.setStyle(Qt::DotLine);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+};
+
+// A line becomes selected only by the mouse, which raises GadgetAction for it;
+// the keyboard moves the current line and chooses it with Enter or Space.
 class ListBox : public QListWidget {
   public:
     ListBox(Gadget handle, QWidget* parent) : QListWidget(parent), handle_(handle) {
         setSelectionMode(QAbstractItemView::SingleSelection);
+        setItemDelegate(new CurrentLineMark(this));
         connect(this, &QListWidget::itemSelectionChanged, [this] {
             const auto rows = selectionModel()->selectedRows();
             if (!rows.isEmpty())
@@ -42,18 +79,36 @@ class ListBox : public QListWidget {
                 [this](QListWidgetItem* item) { RaiseUnlessQuiet(handle_, row(item)); });
     }
 
+    void keyboardSearch(const QString& search) override {
+        // In single selection Qt selects the line found; here it only becomes
+        // current, as with the arrow keys.
+        setSelectionMode(QAbstractItemView::NoSelection);
+        QListWidget::keyboardSearch(search);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+    }
+
   protected:
-    // Qt makes the first line current when the list gets the focus, and draws
-    // it tinted as if selected; here a line is current only once chosen, so
-    // no line looks selected while none is.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override {
+        if (event && event->type() == QEvent::KeyPress)
+            return QItemSelectionModel::NoUpdate;
+        return QListWidget::selectionCommand(index, event);
+    }
     void focusInEvent(QFocusEvent* event) override {
-        const bool hadCurrent = currentIndex().isValid();
         QListWidget::focusInEvent(event);
-        if (!hadCurrent && selectedIndexes().isEmpty() && currentIndex().isValid())
-            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        // The keyboard starts on the first line when no line is current yet.
+        if (!currentIndex().isValid() && count() > 0 && event->reason() != Qt::MouseFocusReason)
+            selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        viewport()->update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QListWidget::focusOutEvent(event);
+        viewport()->update();
     }
     void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        const int key = event->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+            !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             if (currentRow() >= 0)
                 RaiseUnlessQuiet(handle_, currentRow());
             event->accept();
@@ -192,6 +247,24 @@ void SelectGadgetItem(Gadget gadget, int index) {
                 bar->setCurrentIndex(index);
         }
     });
+}
+
+int CurrentGadgetItem(Gadget gadget) {
+    Record* r = Find(gadget);
+    auto* list = r ? qobject_cast<QListWidget*>(r->outer.data()) : nullptr;
+    return list ? list->currentRow() : -1;
+}
+
+void SetCurrentGadgetItem(Gadget gadget, int index) {
+    Record* r = Find(gadget);
+    auto* list = r ? qobject_cast<QListWidget*>(r->outer.data()) : nullptr;
+    if (!list)
+        return;
+    const QModelIndex line =
+        index >= 0 && index < list->count() ? list->model()->index(index, 0) : QModelIndex();
+    Quietly(*r,
+            [&] { list->selectionModel()->setCurrentIndex(line, QItemSelectionModel::NoUpdate); });
+    list->viewport()->update();
 }
 
 int SelectedGadgetItem(Gadget gadget) {

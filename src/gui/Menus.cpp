@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <algorithm>
 #include <map>
 
 namespace gui {
@@ -121,6 +122,15 @@ int ModifierBits(Qt::KeyboardModifiers m) {
            ((m & Qt::AltModifier) ? 4 : 0);
 }
 
+bool HasHotKey(const Record& item, int code, int modifiers) {
+    if (item.keyCode == code && item.modifiers == modifiers)
+        return true;
+    for (const auto& [moreCode, moreModifiers] : item.moreKeys)
+        if (moreCode == code && moreModifiers == modifiers)
+            return true;
+    return false;
+}
+
 // Menu items that carry a hot key, in creation order.
 std::vector<Gadget>& HotKeyItems() {
     static std::vector<Gadget> items;
@@ -225,8 +235,9 @@ class HotKeyFilter : public QObject {
     }
 
     bool OnPress(QKeyEvent* key) {
-        // Modal Qt dialogs (requesters) and open menus keep their keys.
-        if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        // Modal windows (requesters, the program's dialogs) and open menus
+        // keep their keys: a text field there has its own Ctrl+Z.
+        if (ModalWindowOpen() || QApplication::activePopupWidget())
             return false;
         if (key->modifiers() & Qt::MetaModifier)
             return false;
@@ -236,13 +247,14 @@ class HotKeyFilter : public QObject {
         const int modifiers = ModifierBits(key->modifiers());
         for (Gadget handle : HotKeyItems()) {
             Record* item = Find(handle);
-            if (!item || item->keyCode != code || item->modifiers != modifiers)
+            if (!item || !HasHotKey(*item, code, modifiers))
                 continue;
             const bool repeat = IsRepeat(key);
             Held& held = held_[KeyId(key)];
             held.down = true;
             held.lastPress = key->timestamp();
-            if (!repeat)
+            // A greyed item's key is still the application's: it does nothing.
+            if (!repeat && item->enabled)
                 Raise(MenuAction, handle, item->tag);
             return true;
         }
@@ -340,6 +352,36 @@ Gadget CreateMenu(const std::string& text, int tag, Gadget parent, int keyCode, 
     if (keyCode)
         HotKeyItems().push_back(item.handle);
     return item.handle;
+}
+
+void AddMenuHotKey(Gadget item, int keyCode, int modifiers) {
+    Record* r = Find(item);
+    if (!r || r->kind != GadgetKind::Menu || keyCode == 0)
+        return;
+    if (r->keyCode == 0) {
+        r->keyCode = keyCode;
+        r->modifiers = modifiers & 7;
+        ShowLabel(*r);
+    } else {
+        r->moreKeys.emplace_back(keyCode, modifiers & 7);
+    }
+    auto& items = HotKeyItems();
+    if (std::find(items.begin(), items.end(), item) == items.end())
+        items.push_back(item);
+}
+
+void EnableMenu(Gadget item, bool enabled) {
+    Record* r = Find(item);
+    if (!r || r->kind != GadgetKind::Menu)
+        return;
+    r->enabled = enabled;
+    if (r->action)
+        r->action->setEnabled(enabled);
+}
+
+bool MenuEnabled(Gadget item) {
+    Record* r = Find(item);
+    return r && r->kind == GadgetKind::Menu && r->enabled;
 }
 
 namespace {

@@ -51,7 +51,9 @@ struct Record {
     int tag = 0;
     int keyCode = 0;
     int modifiers = 0;
+    std::vector<std::pair<int, int>> moreKeys; // further hot keys: key code, modifiers
     bool checked = false;
+    bool enabled = true;
     Gadget window = 0; // the window a menu gadget belongs to
 
     // Toolbars.
@@ -67,6 +69,9 @@ struct Record {
 
     // Timers.
     QPointer<QObject> timer;
+
+    // Windows that run a modal loop of the program's own (SetWindowModal).
+    bool modal = false;
 };
 
 // The record behind a handle; nullptr when the handle names nothing.
@@ -145,6 +150,11 @@ void InstallHotKeyFilter();
 // Windows: creates the top-level widget for a window record.
 void BuildWindow(Record& record, const std::string& title, int x, int y, int width, int height);
 void SetWindowShape(Record& record, int x, int y, int width, int height);
+
+// Requesters: whether one of the Qt requesters waits for the user, and the
+// program's hook for the timer ticks meanwhile (run by the tick timer).
+bool RequesterWaiting();
+void RunRequesterTick();
 
 std::string ToStd(const QString& text);
 QString ToQt(const std::string& text);

@@ -52,6 +52,31 @@ void FitFileColumns(QFileDialog& dialog) {
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 }
 
+int gWaiting = 0;      // requesters waiting for the user, nested ones counted
+int gBoxesWaiting = 0; // of which message boxes
+std::function<void()> gTickHook;
+bool gInTick = false;
+
+// Counts a requester as waiting while it runs its own event loop.
+class Waiting {
+  public:
+    explicit Waiting(bool messageBox = false) : messageBox_(messageBox) {
+        ++gWaiting;
+        if (messageBox_)
+            ++gBoxesWaiting;
+    }
+    ~Waiting() {
+        --gWaiting;
+        if (messageBox_)
+            --gBoxesWaiting;
+    }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+
+  private:
+    bool messageBox_;
+};
+
 QWidget* DialogParent() {
     return QApplication::activeWindow();
 }
@@ -91,6 +116,7 @@ class QtRequesters : public Requesters {
         if (!name.isEmpty())
             dialog.selectFile(name);
         FitFileColumns(dialog);
+        const Waiting waiting;
         if (dialog.exec() != QDialog::Accepted)
             return {};
         const QStringList chosen = dialog.selectedFiles();
@@ -107,6 +133,7 @@ class QtRequesters : public Requesters {
         dialog.setFileMode(QFileDialog::Directory);
         if (!initialFolder.empty())
             dialog.setDirectory(detail::ToQt(initialFolder));
+        const Waiting waiting;
         if (dialog.exec() != QDialog::Accepted)
             return {};
         const QStringList chosen = dialog.selectedFiles();
@@ -121,6 +148,7 @@ class QtRequesters : public Requesters {
             DialogParent());
         dialog.setObjectName(QStringLiteral("ColorRequester"));
         dialog.setOption(QColorDialog::DontUseNativeDialog);
+        const Waiting waiting;
         if (dialog.exec() != QDialog::Accepted)
             return false;
         const QColor chosen = dialog.selectedColor();
@@ -138,6 +166,7 @@ class QtRequesters : public Requesters {
         QMessageBox box(serious ? QMessageBox::Warning : QMessageBox::Information, Caption(),
                         detail::ToQt(text), QMessageBox::Ok, DialogParent());
         box.setObjectName(QStringLiteral("NotifyBox"));
+        const Waiting waiting(true);
         box.exec();
     }
 
@@ -150,6 +179,7 @@ class QtRequesters : public Requesters {
         box.setObjectName(QStringLiteral("ProceedBox"));
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::Cancel);
+        const Waiting waiting(true);
         switch (box.exec()) {
         case QMessageBox::Yes:
             return 1;
@@ -165,6 +195,31 @@ Requesters* gInUse = nullptr;
 int gRed = 0, gGreen = 0, gBlue = 0;
 
 } // namespace
+
+namespace detail {
+
+bool RequesterWaiting() {
+    return gWaiting > 0;
+}
+
+void RunRequesterTick() {
+    // Not again from inside the hook, should it process events itself, and
+    // not once the requester is closing: its loop then only winds down.
+    if (gBoxesWaiting == 0 || !gTickHook || gInTick)
+        return;
+    const QWidget* shown = QApplication::activeModalWidget();
+    if (!shown || !shown->isVisible())
+        return;
+    gInTick = true;
+    gTickHook();
+    gInTick = false;
+}
+
+} // namespace detail
+
+void SetRequesterTick(std::function<void()> hook) {
+    gTickHook = std::move(hook);
+}
 
 void SetRequesters(Requesters* requesters) {
     gInUse = requesters;

@@ -4,6 +4,7 @@
 #include "Registry.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -49,6 +50,10 @@ class WindowWidget : public QWidget {
         Raise(WindowClose, handle_);
     }
     void resizeEvent(QResizeEvent* event) override {
+        // Without a window manager to keep to the least size, keep to it here.
+        const QSize least = minimumSize();
+        if (isWindow() && (width() < least.width() || height() < least.height()))
+            resize(size().expandedTo(least));
         QWidget::resizeEvent(event);
         if (Record* r = Find(handle_))
             SyncClient(*r);
@@ -203,6 +208,36 @@ Gadget CreateWindow(const std::string& title, int x, int y, int width, int heigh
         record.menuRoot = root.handle;
     }
     return record.handle;
+}
+
+void SetWindowModal(Gadget window) {
+    Record* r = Find(window);
+    if (r && r->kind == GadgetKind::Window)
+        r->modal = true;
+}
+
+bool ModalWindowOpen() {
+    if (RequesterWaiting() || QApplication::activeModalWidget())
+        return true;
+    for (Gadget handle : TopWindows()) {
+        Record* r = Find(handle);
+        if (r && r->modal && !r->hidden && r->outer)
+            return true;
+    }
+    return false;
+}
+
+void SetMinimumClientSize(Gadget window, int width, int height) {
+    Record* r = Find(window);
+    if (!r || r->kind != GadgetKind::Window || !r->outer)
+        return;
+    if (r->style & WindowClientCoords) {
+        if (r->menuBar)
+            height += MenuBarHeight();
+        if (r->statusBar)
+            height += StatusBarHeight();
+    }
+    r->outer->setMinimumSize(std::max(0, width), std::max(0, height));
 }
 
 void SetStatusText(Gadget window, const std::string& text) {

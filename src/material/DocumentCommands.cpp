@@ -9,18 +9,14 @@ namespace MaterialView {
 
 std::string currentFile;
 
-namespace {
-
-void ShowFileInTitle() {
+void ShowFile(const std::string& file) {
+    currentFile = file;
     const std::string shown = currentFile.empty() ? std::string(kUntitled) : currentFile;
     gui::SetGadgetText(MainWindow::mainWindow, std::string(MainWindow::kAppTitle) + " - " + shown);
 }
 
-} // namespace
-
 int NewMaterial() {
-    currentFile.clear();
-    ShowFileInTitle();
+    ShowFile("");
     MaterialData::Reset();
     return 0;
 }
@@ -30,14 +26,12 @@ int OpenMaterial(const std::string& file) {
     // and the title stay, so a later Save cannot overwrite the unreadable file.
     if (!MaterialData::Load(file))
         return 0;
-    currentFile = file;
-    ShowFileInTitle();
+    ShowFile(file);
     return 1;
 }
 
 int SaveMaterial(const std::string& file) {
-    currentFile = file;
-    ShowFileInTitle();
+    ShowFile(file);
     return MaterialData::Save(file);
 }
 

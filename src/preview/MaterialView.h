@@ -41,6 +41,8 @@ int Free();
 int LoadPreviewMesh();
 
 // Document commands.
+// Makes file (empty: none) the current file and names it in the window title.
+void ShowFile(const std::string& file);
 int NewMaterial();
 // Returns nonzero when the file was loaded; on failure the current material,
 // file and title stay as they were.

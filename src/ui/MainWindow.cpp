@@ -10,6 +10,8 @@ namespace MainWindow {
 gui::Gadget mainWindow = 0;
 gui::Gadget invertMouseItem = 0;
 gui::Gadget toolbarItem = 0;
+gui::Gadget undoItem = 0;
+gui::Gadget redoItem = 0;
 gui::Gadget toolbar = 0;
 gui::Gadget previewPanel = 0;
 gui::Gadget settingsLabel = 0;
@@ -19,6 +21,12 @@ int toolbarHeight = 0;
 int orbitMode = 0;
 
 namespace {
+
+// The smallest client area in which the menu bar, the toolbar, the preview,
+// the whole summary list and the status bar all show: the list's column is
+// 250 pixels wide beside the preview.
+constexpr int kMinClientWidth = 400;
+constexpr int kMinClientHeight = 300;
 
 // Virtual-key codes and modifier bits of the hot keys.
 constexpr int kKeyF1 = 112;
@@ -45,6 +53,13 @@ void BuildMenus() {
     invertMouseItem = gui::CreateMenu("Invert Mouse", CmdInvertMouse, edit, 'I', kCtrl);
     if (EditorSettings::invert_mouse != 0)
         gui::CheckMenu(invertMouseItem);
+    gui::CreateMenu("", 0, edit);
+    undoItem = gui::CreateMenu("Undo", CmdUndo, edit, 'Z', kCtrl);
+    redoItem = gui::CreateMenu("Redo", CmdRedo, edit, 'Z', kShift | kCtrl);
+    gui::AddMenuHotKey(redoItem, 'Y', kCtrl);
+    // Nothing to undo or redo yet.
+    gui::EnableMenu(undoItem, false);
+    gui::EnableMenu(redoItem, false);
 
     gui::Gadget view = gui::CreateMenu("View", 0, root);
     toolbarItem = gui::CreateMenu("Toolbar", CmdToolbar, view);
@@ -90,6 +105,7 @@ int Create() {
                                      gui::ClientHeight(mainWindow) - top - 24, mainWindow, 0);
     gui::SetGadgetLayout(summaryList, 0, 1, 1, 1);
 
+    gui::SetMinimumClientSize(mainWindow, kMinClientWidth, kMinClientHeight);
     frameTimer = gui::CreateTimer(60);
     // Materials, textures and meshes can be dropped on the window (HandleDrop).
     gui::AcceptFileDrops(mainWindow);

@@ -22,6 +22,8 @@ enum Command : int {
     CmdExit = 105,
     CmdOptions = 201,
     CmdInvertMouse = 202,
+    CmdUndo = 203,
+    CmdRedo = 204,
     CmdToolbar = 301,
     CmdIndex = 401,
     CmdAbout = 402,
@@ -48,6 +50,8 @@ enum SummaryLine : int {
 extern gui::Gadget mainWindow;
 extern gui::Gadget invertMouseItem;
 extern gui::Gadget toolbarItem;
+extern gui::Gadget undoItem;
+extern gui::Gadget redoItem;
 extern gui::Gadget toolbar;
 extern gui::Gadget previewPanel;
 extern gui::Gadget settingsLabel;
@@ -68,7 +72,7 @@ int HandleDrop();
 // Sets the status bar's text.
 void SetStatus(const std::string& text);
 // Opens a material file as the Open command does once a file is chosen:
-// title, current file, material and status text.
+// title, current file, material and status text; undone as one step.
 void OpenMaterialFile(const std::string& file);
 // Destroys the window with all its gadgets.
 int Free();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "EditorSettings.h"
+#include "History.h"
 #include "MainWindow.h"
 #include "MaterialData.h"
 #include "MaterialView.h"
@@ -78,8 +79,12 @@ void DropTexture(const std::string& file, gui::Gadget source, int line) {
     // As the texture requester: the name is stored relative to the working
     // folder (whole when the file lies outside it, where it is used as it
     // is), then the material applied.
+    const History::State before = History::Take();
     MaterialData::textureFiles[layer] = PathText::RelativeTo(file, EditorSettings::path);
+    const std::string what = layer == 0 ? "Texture 0" : "Texture 1";
+    History::Record(before, what);
     MaterialData::Apply();
+    SetStatus(what + " set");
 }
 
 void DropMesh(const std::string& file, gui::Gadget source) {

@@ -6,6 +6,7 @@
 
 #include "Dialogs.h"
 #include "EditorSettings.h"
+#include "History.h"
 #include "MainWindow.h"
 #include "MaterialData.h"
 #include "MaterialView.h"
@@ -20,6 +21,15 @@ constexpr const char* kMaterialFilter = "Material Files:mat";
 constexpr const char* kTextureFilter = "Texture Files:bmp,png,jpg,tga,pcx,psd";
 constexpr const char* kAboutLine =
     "Creates, edits and previews materials for the Nightquill 3D engine.";
+constexpr const char* kNewLabel = "New material";
+constexpr const char* kOpenLabel = "Open material";
+
+// What an edit through each summary line changes, as undo and redo name it.
+constexpr std::array<const char*, LineCount> kLineLabels = {
+    "Name",           "Type",           "Flags",           "Texture 0",       "Texture 1",
+    "Ambient colour", "Diffuse colour", "Emissive colour", "Specular colour", "Shininess",
+    "Param",
+};
 
 // Toolbar item index -> command tag; 0 for the separators.
 constexpr std::array<int, 8> kToolbarTags = {
@@ -125,12 +135,33 @@ void ToolbarCommand() {
     PostCommand(gui::WindowSize, 0);
 }
 
+void UndoCommand() {
+    const std::string undone = History::Undo();
+    if (!undone.empty())
+        SetStatus("Undone: " + undone);
+}
+
+void RedoCommand() {
+    const std::string redone = History::Redo();
+    if (!redone.empty())
+        SetStatus("Redone: " + redone);
+}
+
+// Undo and Redo are greyed while there is nothing to undo or redo.
+void ShowHistoryState() {
+    gui::EnableMenu(undoItem, History::CanUndo());
+    gui::EnableMenu(redoItem, History::CanRedo());
+}
+
 void OnMenuAction(int tag) {
     switch (tag) {
-    case CmdNewMaterial:
+    case CmdNewMaterial: {
+        const History::State before = History::Take();
         MaterialView::NewMaterial();
+        History::Record(before, kNewLabel, true);
         SetStatus("Material created");
         break;
+    }
     case CmdOpenMaterial:
         OpenCommand();
         break;
@@ -151,6 +182,12 @@ void OnMenuAction(int tag) {
         break;
     case CmdToolbar:
         ToolbarCommand();
+        break;
+    case CmdUndo:
+        UndoCommand();
+        break;
+    case CmdRedo:
+        RedoCommand();
         break;
     case CmdAbout:
         gui::Notify(std::string(kAppTitle) + "\n" + kAboutLine, false);
@@ -191,6 +228,7 @@ void AskNumber(const char* prompt, float& value) {
 }
 
 void OnSummaryLine(int line) {
+    const History::State before = History::Take();
     switch (line) {
     case LineName: {
         std::string answer = RequestText("Name:", MaterialData::name, mainWindow);
@@ -231,6 +269,10 @@ void OnSummaryLine(int line) {
     default:
         break;
     }
+    if (line >= 0 && line < LineCount)
+        History::Record(before, kLineLabels[line]);
+    // The keyboard goes on from the line just chosen.
+    gui::SetCurrentGadgetItem(summaryList, line);
     // Always re-applied: the preview and the list (with no line selected) follow.
     MaterialData::Apply();
 }
@@ -242,8 +284,10 @@ void SetStatus(const std::string& text) {
 }
 
 void OpenMaterialFile(const std::string& file) {
-    SetStatus(MaterialView::OpenMaterial(file) ? "Material loaded"
-                                               : "Material could not be loaded");
+    const History::State before = History::Take();
+    const bool loaded = MaterialView::OpenMaterial(file) != 0;
+    History::Record(before, kOpenLabel, true);
+    SetStatus(loaded ? "Material loaded" : "Material could not be loaded");
 }
 
 int HandleEvent() {
@@ -278,6 +322,11 @@ int HandleEvent() {
     default:
         break;
     }
+    // A file dropped while a dialog or requester was open was refused; now
+    // that it is closed, the status bar says why.
+    if (gui::TakeRefusedDrops() > 0)
+        SetStatus("Not dropped: a dialog was open");
+    ShowHistoryState();
     return 0;
 }
 

@@ -21,6 +21,9 @@ gui::Gadget CreateOkButton(gui::Gadget window) {
 
 bool Run(gui::Gadget window, gui::Gadget okButton, bool previewTicks,
          const std::function<void()>& onEvent) {
+    // The toolkit then leaves hot keys to the dialog and refuses drops on the
+    // main window, whose events this loop would drop unseen.
+    gui::SetWindowModal(window);
     for (;;) {
         gui::WaitEvent();
         int id = gui::EventID();

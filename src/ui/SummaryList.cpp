@@ -23,9 +23,13 @@ int ShowMaterial() {
     lines[LineSpecular] = "Specular (R G B): " + ColorText(specular);
     lines[LineShininess] = "Shininess: " + FloatText(shininess);
     lines[LineParam] = "Param: " + FloatText(param);
+    // The keyboard stays on its line (the one last chosen) across the rebuild;
+    // no line is selected afterwards.
+    const int current = gui::CurrentGadgetItem(summaryList);
     gui::ClearGadgetItems(summaryList);
     for (const std::string& line : lines)
         gui::AddGadgetItem(summaryList, line);
+    gui::SetCurrentGadgetItem(summaryList, current);
     return 0;
 }
 

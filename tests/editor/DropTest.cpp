@@ -77,10 +77,11 @@ TEST_F(DropTest, ImagesSetTheLayerTheyAreDroppedOnStoredRelative) {
     harness::SettleLoads();
     EXPECT_NE(MaterialData::textures[0], 0); // applied: loaded from path + name
     EXPECT_EQ(gui::GadgetItemText(summaryList, 3), "Texture 0: textures/checker.png");
-    EXPECT_EQ(Status(), "before"); // as the texture requester: no status text
+    EXPECT_EQ(Status(), "Texture 0 set");
 
     Drop("textures/checker.png", summaryList, 4);
     EXPECT_EQ(MaterialData::textureFiles[1], "textures/checker.png");
+    EXPECT_EQ(Status(), "Texture 1 set");
 
     // Named through the working folder, but outside it: kept whole, and used.
     Drop("../ELSEWHERE/outside.png", previewPanel);

@@ -93,7 +93,13 @@ TEST(MainWindow, StartsWithItsMenusAndToolbar) {
                            {"Save Material As...", 104, "Shift+Ctrl+S"},
                            {"", 0, ""},
                            {"Exit", 105, ""}});
-    ExpectLines(menus[1], {{"Options...", 201, ""}, {"Invert Mouse", 202, "Ctrl+I"}});
+    ExpectLines(menus[1], {{"Options...", 201, ""},
+                           {"Invert Mouse", 202, "Ctrl+I"},
+                           {"", 0, ""},
+                           {"Undo", 203, "Ctrl+Z"},
+                           {"Redo", 204, "Shift+Ctrl+Z"}});
+    EXPECT_EQ(gui::MenuChildren(menus[1])[3], MW::undoItem);
+    EXPECT_EQ(gui::MenuChildren(menus[1])[4], MW::redoItem);
     ExpectLines(menus[2], {{"Toolbar", 301, ""}});
     ExpectLines(menus[3], {{"Index", 401, "F1"}, {"About...", 402, ""}});
     EXPECT_EQ(gui::MenuChildren(menus[1])[1], MW::invertMouseItem);
@@ -133,6 +139,15 @@ TEST(MainWindow, CentredClientAreaAndLayoutFollowingTheWindow) {
     ResizeClient(740, 540);
     ExpectLayout(740, 540, t);
 
+    // No smaller than the client area where every part still shows: the
+    // list's column beside a preview, the list tall enough for its lines.
+    gui::Gadget w = MW::mainWindow;
+    gui::SetGadgetShape(w, gui::GadgetX(w), gui::GadgetY(w), 200, 150);
+    ASSERT_TRUE(harness::WaitFor([&] { return gui::ClientHeight(w) < 540; }));
+    EXPECT_EQ(gui::ClientWidth(w), 400);
+    EXPECT_EQ(gui::ClientHeight(w), 300);
+    ExpectLayout(400, 300, t);
+
     ResizeClient(640, 480);
     ExpectLayout(640, 480, t);
 }
@@ -142,8 +157,8 @@ TEST(MainWindow, CentredClientAreaAndLayoutFollowingTheWindow) {
 TEST(MainWindow, HiddenToolbarInvertedMouseAndReadyStatus) {
     harness::EnsureEditorStarted();
     const auto saved = std::vector<gui::Gadget>{
-        MW::mainWindow,   MW::invertMouseItem, MW::toolbarItem, MW::toolbar,
-        MW::previewPanel, MW::settingsLabel,   MW::summaryList, MW::frameTimer};
+        MW::mainWindow,    MW::invertMouseItem, MW::toolbarItem, MW::toolbar,  MW::previewPanel,
+        MW::settingsLabel, MW::summaryList,     MW::frameTimer,  MW::undoItem, MW::redoItem};
     const int savedHeight = MW::toolbarHeight;
     const harness::SettingsSnapshot savedSettings;
 
@@ -172,6 +187,8 @@ TEST(MainWindow, HiddenToolbarInvertedMouseAndReadyStatus) {
     MW::settingsLabel = saved[5];
     MW::summaryList = saved[6];
     MW::frameTimer = saved[7];
+    MW::undoItem = saved[8];
+    MW::redoItem = saved[9];
     MW::toolbarHeight = savedHeight;
     gui::FlushEvents();
     EXPECT_TRUE(gui::GadgetExists(MW::mainWindow));

@@ -12,6 +12,7 @@
 #include "MainWindow.h"
 #include "MaterialData.h"
 #include "MaterialView.h"
+#include "UserScript.h"
 
 namespace {
 
@@ -92,10 +93,16 @@ TEST_F(SummaryTest, EachLineFollowsItsField) {
     }
 }
 
-TEST_F(SummaryTest, RebuildLeavesNoLineSelected) {
+// The keyboard stays on the line last chosen; nothing is left selected.
+TEST_F(SummaryTest, RebuildKeepsTheCurrentLineAndLeavesNoLineSelected) {
     gui::SelectGadgetItem(MainWindow::summaryList, 3);
     MaterialData::Apply();
     EXPECT_EQ(gui::SelectedGadgetItem(MainWindow::summaryList), -1);
+    EXPECT_EQ(gui::CurrentGadgetItem(MainWindow::summaryList), 3);
+    // Chosen through the event queue, with its colour requester cancelled.
+    harness::Dispatch(gui::GadgetAction, MainWindow::summaryList, MainWindow::LineSpecular);
+    EXPECT_EQ(gui::SelectedGadgetItem(MainWindow::summaryList), -1);
+    EXPECT_EQ(gui::CurrentGadgetItem(MainWindow::summaryList), MainWindow::LineSpecular);
 }
 
 } // namespace

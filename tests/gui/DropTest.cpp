@@ -84,6 +84,32 @@ TEST_F(Drops, EachLocalFileRaisesAnEventFromTheGadgetUnderThePoint) {
     EXPECT_EQ(Dropped().at(0).data, -1);
 }
 
+// The program's modal loop would drop the event unseen: the drop is refused
+// to the drag source instead, and counted for the program to tell.
+TEST_F(Drops, WhileAModalWindowIsOpenDropsAreRefusedAndCounted) {
+    const auto file = QUrl::fromLocalFile("/tmp/a.png");
+    EXPECT_EQ(TakeRefusedDrops(), 0);
+    Gadget dialog = CreateWindow("Material Type:", 0, 0, 150, 50, window,
+                                 WindowTitleBar | WindowTool | WindowClientCoords);
+    SetWindowModal(dialog);
+    EXPECT_TRUE(ModalWindowOpen());
+    EXPECT_FALSE(Drop({file}, QPoint(100, 150)));
+    EXPECT_FALSE(Drop({file}, QPoint(300, 20)));
+    EXPECT_TRUE(Dropped().empty());
+    EXPECT_EQ(TakeRefusedDrops(), 2);
+    EXPECT_EQ(TakeRefusedDrops(), 0);
+
+    // Hidden or gone, it no longer holds drops back.
+    HideGadget(dialog);
+    EXPECT_FALSE(ModalWindowOpen());
+    ShowGadget(dialog);
+    FreeGadget(dialog);
+    EXPECT_FALSE(ModalWindowOpen());
+    EXPECT_TRUE(Drop({file}, QPoint(100, 150)));
+    EXPECT_EQ(Dropped().size(), 1u);
+    EXPECT_EQ(TakeRefusedDrops(), 0);
+}
+
 TEST_F(Drops, DragsWithoutLocalFilesAreRefused) {
     EXPECT_FALSE(Drop({QUrl("https://example.org/c.png")}, QPoint(100, 150)));
     EXPECT_FALSE(Drop({}, QPoint(100, 150)));

@@ -366,7 +366,7 @@ TEST_F(Gadgets, DialogCaptionsShowInFullAtTheirFixedSizes) {
     EXPECT_FALSE(GadgetTextFits(narrow));
 }
 
-TEST_F(Gadgets, ListBoxShowsNoCurrentLineUntilOneIsChosenAndRefillsFromTheLeft) {
+TEST_F(Gadgets, ListBoxFocusSelectsNothingAndRefillsFromTheLeft) {
     Gadget window = CreateWindow("list", 0, 0, 200, 200, Desktop(), 1 | 32);
     Gadget list = CreateListBox(0, 0, 200, 200, window);
     const std::string wide = "Texture 0: " + std::string(120, 'w') + ".png";
@@ -375,12 +375,13 @@ TEST_F(Gadgets, ListBoxShowsNoCurrentLineUntilOneIsChosenAndRefillsFromTheLeft) 
     auto* widget = qobject_cast<QListWidget*>(Outer(list));
     Outer(window)->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Outer(window)));
-    widget->setFocus();
+    widget->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(QTest::qWaitFor([&] { return widget->hasFocus(); }));
     QCoreApplication::processEvents(); // what focusing sets off
-    // Qt would make the first line current on focus, drawn as if selected.
-    EXPECT_TRUE(widget->hasFocus());
-    EXPECT_FALSE(widget->currentIndex().isValid());
+    // The keyboard starts on the first line, which is not selected.
+    EXPECT_EQ(CurrentGadgetItem(list), 0);
+    EXPECT_EQ(SelectedGadgetItem(list), -1);
+    EXPECT_TRUE(Queued(GadgetAction).empty());
 
     QScrollBar* bar = widget->horizontalScrollBar();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }));
@@ -390,6 +391,69 @@ TEST_F(Gadgets, ListBoxShowsNoCurrentLineUntilOneIsChosenAndRefillsFromTheLeft) 
         AddGadgetItem(list, line);
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 0; })) << bar->value();
     EXPECT_EQ(bar->value(), 0);
+}
+
+// The keys move the current line and never choose; Enter and Space choose it.
+TEST_F(Gadgets, ListBoxKeysMoveTheCurrentLineAndEnterOrSpaceChooseIt) {
+    Gadget window = CreateWindow("list", 0, 0, 240, 120, Desktop(), 1 | 32);
+    Gadget list = CreateListBox(0, 0, 240, 120, window);
+    const char* lines[] = {"Name: ",          "Type: Modulate",   "Flags: None",
+                           "Texture 0: ",     "Texture 1: ",      "Ambient (R G B): 1 2 3",
+                           "Diffuse (R G B)", "Emissive (R G B)", "Specular (R G B)",
+                           "Shininess: 0.0",  "Param: 0.0"};
+    for (const char* line : lines)
+        AddGadgetItem(list, line);
+    auto* widget = qobject_cast<QListWidget*>(Outer(list));
+    Outer(window)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Outer(window)));
+    widget->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->hasFocus(); }));
+    FlushEvents();
+
+    struct Step {
+        Qt::Key key;
+        int current;
+    } steps[] = {
+        {Qt::Key_Down, 1}, {Qt::Key_Down, 2},      {Qt::Key_End, 10},   {Qt::Key_Up, 9},
+        {Qt::Key_Home, 0}, {Qt::Key_PageDown, -2}, {Qt::Key_PageUp, 0},
+    };
+    for (const Step& step : steps) {
+        const int before = CurrentGadgetItem(list);
+        QTest::keyClick(widget, step.key);
+        if (step.current == -2) // a page down: some lines further, however tall a page is
+            EXPECT_GT(CurrentGadgetItem(list), before) << step.key;
+        else
+            EXPECT_EQ(CurrentGadgetItem(list), step.current) << step.key;
+        EXPECT_EQ(SelectedGadgetItem(list), -1) << step.key;
+    }
+    // A first letter moves to the next line that starts with it.
+    QTest::keyClicks(widget, "t");
+    EXPECT_EQ(CurrentGadgetItem(list), 1);
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    QTest::keyClicks(widget, "s");
+    EXPECT_EQ(CurrentGadgetItem(list), 8);
+    EXPECT_EQ(SelectedGadgetItem(list), -1);
+    EXPECT_TRUE(Queued(GadgetAction).empty());
+
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        FlushEvents();
+        QTest::keyClick(widget, key);
+        ASSERT_EQ(Queued(GadgetAction).size(), 1u) << key;
+        EXPECT_EQ(Queued(GadgetAction)[0].data, 8);
+    }
+    FlushEvents();
+
+    // The program keeps the line across a refill, without selecting it or
+    // raising anything.
+    ClearGadgetItems(list);
+    for (const char* line : lines)
+        AddGadgetItem(list, line);
+    SetCurrentGadgetItem(list, 4);
+    EXPECT_EQ(CurrentGadgetItem(list), 4);
+    EXPECT_EQ(SelectedGadgetItem(list), -1);
+    QTest::keyClick(widget, Qt::Key_Down);
+    EXPECT_EQ(CurrentGadgetItem(list), 5);
+    EXPECT_TRUE(Queued(GadgetAction).empty());
 }
 
 TEST_F(Gadgets, ActivePanelsReportTheMouseEvenOnceTheEngineOwnsThem) {

@@ -132,6 +132,64 @@ TEST_F(Menus, HotKeysFireWithExactlyTheirModifiersAndAreSwallowed) {
     EXPECT_TRUE(QueuedTags().empty());
 }
 
+// A second key raises the item's tag too; a greyed item raises nothing, from
+// the menu or a key, and its key still reaches no widget.
+TEST_F(Menus, FurtherHotKeysAndGreyedItems) {
+    Gadget edit = MenuChildren(WindowMenu(window)).at(1);
+    Gadget redo = CreateMenu("Redo", 204, edit, 90, 3);
+    AddMenuHotKey(redo, 89, 2);
+    EXPECT_EQ(ActionOf(redo)->text().toStdString(), "Redo\tShift+Ctrl+Z");
+    QWidget* target = detail::Find(list)->outer;
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(target, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(QueuedTags(), (std::vector<int>{204, 204}));
+
+    // Held down, the further key runs once too: the server's repeats come as
+    // release + press pairs with one timestamp.
+    FlushEvents();
+    for (auto [type, time] : {std::pair{QEvent::KeyPress, 1000ul},
+                              {QEvent::KeyRelease, 1660ul},
+                              {QEvent::KeyPress, 1660ul},
+                              {QEvent::KeyRelease, 2000ul}}) {
+        QKeyEvent key(type, Qt::Key_Y, Qt::ControlModifier, 29, 0, 0, QString(), false);
+        key.setTimestamp(time);
+        QApplication::sendEvent(target, &key);
+    }
+    EXPECT_EQ(QueuedTags(), (std::vector<int>{204}));
+
+    FlushEvents();
+    EnableMenu(redo, false);
+    EXPECT_FALSE(MenuEnabled(redo));
+    EXPECT_FALSE(ActionOf(redo)->isEnabled());
+    ActionOf(redo)->trigger();
+    QTest::keyClick(target, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(QueuedTags().empty());
+    EnableMenu(redo, true);
+    QTest::keyClick(target, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(QueuedTags(), (std::vector<int>{204}));
+}
+
+// While the program's own dialog runs its loop, its keys are its own: Ctrl+Z
+// in its text field undoes typing there.
+TEST_F(Menus, AModalWindowKeepsItsKeys) {
+    Gadget edit = MenuChildren(WindowMenu(window)).at(1);
+    CreateMenu("Undo", 203, edit, 90, 2);
+    Gadget dialog = CreateWindow("Name", 0, 0, 200, 60, window, 1 | 32);
+    SetWindowModal(dialog);
+    Gadget field = CreateTextField(4, 4, 150, 20, dialog);
+    QWidget* fieldWidget = detail::Find(field)->outer;
+    fieldWidget->setFocus();
+    QTest::keyClicks(fieldWidget, "ab");
+    QTest::keyClick(fieldWidget, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(fieldWidget, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(QueuedTags().empty());
+    EXPECT_NE(GadgetText(field), "ab"); // the field's own undo
+    FreeGadget(dialog);
+    QTest::keyClick(detail::Find(list)->outer.data(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(QueuedTags(), (std::vector<int>{203}));
+}
+
 // Ctrl+I as the X server delivers it, with its timestamp; flagged says
 // whether Qt marked the press as an auto-repeat.
 struct KeyStep {

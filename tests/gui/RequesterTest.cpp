@@ -205,4 +205,36 @@ TEST_F(QtRequesters, MessageBoxesCarryTheAppTitleAndAnswerYesNoCancel) {
                                     "program to apply changes.");
 }
 
+// The program's loop is stopped while a Qt requester waits: the program's
+// tick hook runs on the timer meanwhile, and only then.
+TEST_F(QtRequesters, TheTickHookRunsWhileAMessageBoxWaits) {
+    const gui::Gadget timer = gui::CreateTimer(60);
+    int ticks = 0;
+    bool waitingSeen = false;
+    gui::SetRequesterTick([&] {
+        ++ticks;
+        waitingSeen = gui::ModalWindowOpen();
+    });
+    WhenModal([&](QWidget* box) {
+        // Keep the box up until the hook has run a few times.
+        auto* poll = new QTimer(box);
+        QObject::connect(poll, &QTimer::timeout, [&, box] {
+            if (ticks >= 3)
+                Click(box, QMessageBox::Ok);
+        });
+        poll->start(5);
+    });
+    gui::Notify("Render has changed. Restart the program to apply changes.");
+    EXPECT_GE(ticks, 3);
+    EXPECT_TRUE(waitingSeen);
+    EXPECT_FALSE(gui::ModalWindowOpen());
+
+    const int after = ticks;
+    QTest::qWait(100); // ticks with no requester open
+    EXPECT_EQ(ticks, after);
+    gui::SetRequesterTick({});
+    gui::FreeTimer(timer);
+    gui::FlushEvents();
+}
+
 } // namespace

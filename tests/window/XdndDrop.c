@@ -3,7 +3,8 @@
  * file list as text/uri-list when the target asks for it.
  *
  * Usage: nq_xdnd_drop X Y FILE...
- * Exit status: 0 dropped and finished, 3 the target refused the drop,
+ * Exit status: 0 dropped and finished, 3 the target refused the drop (at once
+ * or when it was made),
  * 4 no window there takes drops, 1 any other failure. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -186,6 +187,11 @@ int main(int argc, char** argv) {
     if (!Await(finished, &reply, 10.0)) {
         fprintf(stderr, "nq_xdnd_drop: the drop did not finish\n");
         return 1;
+    }
+    /* A target may take the drop and then report that it failed. */
+    if (!(reply.xclient.data.l[1] & 1)) {
+        fprintf(stderr, "nq_xdnd_drop: the target refused the drop when it was made\n");
+        return 3;
     }
     XDestroyWindow(display, source);
     XCloseDisplay(display);

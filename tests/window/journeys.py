@@ -27,8 +27,8 @@ from harness import (APP_TITLE, BACKGROUND, Editor, Image, Rect, geometry, near,
                      wait_until)
 
 
-from harness import (APP_TITLE, BACKGROUND, WM_CLOSE, Editor, Rect, geometry, near, run,
-                     wait_until)
+from harness import (APP_TITLE, BACKGROUND, WM_CLOSE, XDND_DROP, Editor, Rect, geometry, near,
+                     run, wait_until)
 
 UNTITLED = f"{APP_TITLE} - <untitled>"
 CUBE_SETTINGS = """<?xml version="1.0" encoding="UTF-8"?>
@@ -164,7 +164,7 @@ def save_new_open(ed):
 def options_mesh(ed):
     preview = ed.preview()
     sphere = ed.wait_steady(preview)
-    ed.menu(1, 0, 2)  # Edit > Options...
+    ed.menu(1, 0, 5)  # Edit > Options...
     options = ed.dialog("Options:")
     frame = geometry(options)
 
@@ -326,7 +326,7 @@ def dialog_keys(ed):
     dialog = ed.dialog("Material Flags:")
     ed.key("space", "Escape", window=dialog)
     ed.wait_closed(dialog)
-    ed.menu(1, 0, 2)  # Edit > Options...
+    ed.menu(1, 0, 5)  # Edit > Options...
     dialog = ed.dialog("Options:")
     ed.key("Escape", window=dialog)
     ed.wait_closed(dialog)
@@ -570,6 +570,49 @@ def drop_mesh_on_preview(ed):
     check(fill_ratio(ed.wait_steady(preview)) > 0.95, "the dropped mesh is not the cube")
     end_with_no(ed)
     check("<mesh>meshes/cube.x</mesh>" in ed.settings(), f"mesh not saved:\n{ed.settings()}")
+
+
+def drop_refused(x, y, *files):
+    """Drops files as ed.drop does; true when the editor refused the drop."""
+    done = subprocess.run([XDND_DROP, str(x), str(y), *files], capture_output=True, text=True,
+                          timeout=30)
+    check(done.returncode in (0, 3), f"the drop failed: {done.stderr.strip()}")
+    return done.returncode == 3
+
+
+@journey()
+def drop_status_and_dialogs(ed):
+    preview, status = ed.preview(), status_text(ed)
+    ready = ed.shot(status)
+
+    # A refusal, then a texture: the status says what the texture drop set,
+    # not the refusal any more.
+    notes = os.path.join(ed.media, "notes.txt")
+    with open(notes, "w") as f:
+        f.write("not a texture\n")
+    ed.drop(*preview.centre, notes)
+    refused = wait_status_change(ed, ready)
+    long_end = status_extent(ed)
+    ed.drop(*preview.centre, os.path.join(ed.media, "textures", "checker.png"))
+    texture_set = wait_status_change(ed, refused)
+    check(status_extent(ed) < long_end, "the texture drop did not replace the refusal's text")
+
+    # While a dialog is open a drop is refused to the file manager; nothing
+    # opens, and once the dialog is closed the status bar says why.
+    textured = ed.wait_steady(preview)
+    choose_summary_line(ed, 1)  # Type
+    dialog = ed.dialog("Material Type:")
+    checker = os.path.join(ed.media, "materials", "checker.mat")
+    check(drop_refused(preview.x + 10, preview.y + 10, checker),
+          "the drop during the dialog was not refused")
+    time.sleep(0.5)
+    check(ed.shot(status).differing(texture_set) < 10, "the status changed under the dialog")
+    ed.key("Escape", window=dialog)
+    ed.wait_closed(dialog)
+    wait_status_change(ed, texture_set)
+    check(ed.title() == UNTITLED, f"the refused material was opened: {ed.title()!r}")
+    check(ed.wait_steady(preview).differing(textured) < 50, "the refused drop changed the preview")
+    end_with_no(ed)
 
 
 # -- textures and meshes that follow the disk ----------------------------------
@@ -872,6 +915,175 @@ def sample_pictures_software(ed):
     check_sample_pictures(ed, "Software")
     end_with_no(ed)
 
+
+# -- undo and redo, the list from the keyboard, message boxes, least size ------
+
+def same_picture(ed, rect, expected, what):
+    """Waits until rect shows (nearly) the picture expected."""
+    wait_until(lambda: ed.shot(rect).differing(expected) < 100, what, timeout=15)
+    return ed.wait_steady(rect)
+
+
+@journey()
+def undo_and_redo(ed):
+    preview = ed.preview()
+    plain = ed.wait_steady(preview)
+    bare = text_end(ed, summary_line(ed, 3))
+
+    choose_summary_line(ed, 3)  # Texture 0
+    answer_file_requester(ed, "Texture file", "textures/checker.png")
+    textured = ed.wait_change(preview, plain, "the preview to show the texture")
+    textured = ed.wait_steady(preview)
+    choose_summary_line(ed, 6)  # Diffuse
+    pick_colour(ed, "#c02020")
+    ed.wait_change(preview, textured, "the preview to show the red diffuse colour")
+    red_textured = ed.wait_steady(preview)
+    # A cancelled texture requester removes the texture.
+    choose_summary_line(ed, 3)
+    requester = ed.dialog("Texture file")
+    ed.key("Escape", window=requester)
+    ed.wait_closed(requester)
+    ed.wait_change(preview, red_textured, "the preview to lose its texture")
+    red = ed.wait_steady(preview)
+    ed.key("ctrl+o")
+    answer_file_requester(ed, "Open material", "spots.mat")
+    spots = os.path.join(ed.media, "materials", "spots.mat")
+    ed.wait_title(f"{APP_TITLE} - {spots}")
+    ed.wait_change(preview, red, "the preview to show the opened material")
+    opened = ed.wait_steady(preview)
+
+    # Undone one by one: the Open with its title, the removed texture, the colour.
+    ed.key("ctrl+z")
+    ed.wait_title(UNTITLED)
+    same_picture(ed, preview, red, "the material from before the Open")
+    ed.key("ctrl+z")
+    same_picture(ed, preview, red_textured, "the texture back")
+    wait_until(lambda: text_end(ed, summary_line(ed, 3)) > bare + 40,
+               "the Texture 0 line to name the texture again")
+    ed.key("ctrl+z")
+    same_picture(ed, preview, textured, "the colour from before the edit")
+
+    # Redone with Ctrl+Y, then saved: the file holds the redone colour.
+    ed.key("ctrl+y")
+    same_picture(ed, preview, red_textured, "the colour redone")
+    saved = os.path.join(ed.media, "materials", "undone.mat")
+    ed.key("ctrl+s")
+    answer_file_requester(ed, "Save material", "undone")
+    ed.wait_title(f"{APP_TITLE} - {saved}")
+    with open(wait_until(lambda: os.path.isfile(saved) and saved, "the saved material")) as f:
+        text = f.read()
+    check('r="192" g="32" b="32"' in text, f"the redone colour is not saved:\n{text}")
+    check("textures/checker.png" in text, f"the texture brought back is not saved:\n{text}")
+
+    # The history outlives the save: Shift+Ctrl+Z redoes the rest.
+    ed.key("ctrl+shift+z")
+    same_picture(ed, preview, red, "the texture's removal redone")
+    ed.key("ctrl+shift+z")
+    ed.wait_title(f"{APP_TITLE} - {spots}")
+    same_picture(ed, preview, opened, "the Open redone")
+    end_with_no(ed)
+
+
+def marked_line(ed):
+    """The summary line that carries the keyboard's mark (a frame in the
+    highlight colour, found on its left edge), or None when none does."""
+    client = ed.client()
+    column = Rect(client.x + client.width - 246, client.y, 244, client.height)
+    bands = ed.text_bands(column, "y", 12, "the caption and the eleven summary lines")[1:]
+    edge = ed.shot(Rect(column.x, column.y, 6, column.height))
+    ys = [y for y in range(edge.height) for x in range(edge.width)
+          if (lambda p: p[2] > p[0] + 60)(edge.pixel(x, y))]
+    if not ys:
+        return None
+    mark = (min(ys) + max(ys)) / 2
+    return min(range(len(bands)), key=lambda i: abs((bands[i][0] + bands[i][1]) / 2 - mark))
+
+
+@journey()
+def summary_list_from_the_keyboard(ed):
+    """Every line is reached and opened with keys alone; moving keys open
+    nothing, and after each dialog the keyboard goes on from its line."""
+    dialogs = ([APP_TITLE, "Material Type:", "Material Flags:"] + ["Texture file"] * 2
+               + ["Select Color"] * 4 + [APP_TITLE] * 2)
+    # The list has the keyboard from the start, its first line marked.
+    ed.focus()
+    wait_until(lambda: marked_line(ed) == 0, "the first line to carry the keyboard's mark")
+    shown = sorted(ed.windows())
+    ed.key("End")
+    wait_until(lambda: marked_line(ed) == 10, "End to move the mark to the last line")
+    ed.key("Home", "Page_Down", "Page_Up", "Up")
+    time.sleep(0.5)
+    check(sorted(ed.windows()) == shown, "a moving key opened a window")
+    for line, title in enumerate(dialogs):
+        if line:
+            ed.key("Down")
+        ed.key("Return" if line % 2 else "space")
+        dialog = ed.dialog(title)
+        if line == 9:  # Shininess: typed, and kept
+            ed.type("7", dialog)
+            ed.key("Return", window=dialog)
+        else:
+            ed.key("Escape", window=dialog)
+        ed.wait_closed(dialog)
+        ed.focus()  # as a window manager gives the keyboard back
+        wait_until(lambda: marked_line(ed) == line, f"the mark to stay on line {line}")
+    saved = os.path.join(ed.media, "materials", "keyboard.mat")
+    ed.key("ctrl+s")
+    answer_file_requester(ed, "Save material", "keyboard")
+    ed.wait_title(f"{APP_TITLE} - {saved}")
+    with open(saved, encoding="utf-8") as f:
+        text = f.read()
+    check("<shininess>7</shininess>" in text, f"the shininess typed is not saved:\n{text}")
+    end_with_no(ed)
+
+
+@journey()
+def preview_under_the_renderer_notice(ed):
+    before = ed.preview()
+    ed.wait_steady(before)
+    ed.menu(1, 0, 5)  # Edit > Options...
+    options = ed.dialog("Options:")
+    frame = geometry(options)
+    tabs = ed.text_bands(Rect(frame.x, frame.y, frame.width, 26), "x", 3, "three tabs", gap=6)
+    ed.click(frame.x + (tabs[1][0] + tabs[1][1]) // 2, frame.y + 13)  # Renderer
+    # The renderer's combo box stands at the top of the page; the next renderer.
+    time.sleep(0.3)
+    ed.click(frame.x + 104 + 60, frame.y + 26 + 14)
+    ed.popup()
+    ed.key("Down", "Return")
+    ed.click(frame.x + frame.width - 78 + 37, frame.y + frame.height - 23 + 10)  # Ok
+    notice = ed.dialog(APP_TITLE)
+    # Moved off the preview, the notice leaves it in view: whole, where the
+    # options dialog stood too.
+    run("xdotool", "windowmove", str(notice), "1000", "850")
+    check_whole_preview(ed.wait_steady(ed.preview()))
+    run("xdotool", "windowsize", str(ed.window), "900", "700")
+    wait_until(lambda: ed.preview().width > before.width + 100, "the preview panel to grow")
+    check(notice in ed.windows(), "the notice closed")
+    check_whole_preview(ed.wait_steady(ed.preview()))
+    ed.key("Return", window=notice)
+    ed.wait_closed(notice)
+    end_with_no(ed)
+
+
+@journey()
+def least_window_size(ed):
+    run("xdotool", "windowsize", str(ed.window), "200", "150")
+    # A window manager keeps to the least size the window asks for; without
+    # one the editor grows the window back itself.
+    hints = run("xprop", "-id", str(ed.window), "WM_NORMAL_HINTS")
+    check("minimum size: 400 by" in hints, f"no least size asked for:\n{hints}")
+    client = wait_until(lambda: (lambda c: c if c.width >= 400 and c.height >= 300 else None)(
+        ed.client()), "the client area to be at least 400 x 300")
+    preview = ed.preview()
+    check(preview.width >= 140 and preview.height >= 200, f"the preview is {preview}")
+    shot = ed.wait_steady(preview)
+    check(shot.silhouette()[1] is not None, "the preview shows no mesh")
+    ed.text_bands(ed.menu_bar(), "x", 4, "the menu bar's four titles", gap=6)
+    column = Rect(client.x + client.width - 246, client.y, 244, client.height)
+    ed.text_bands(column, "y", 12, "the caption and all eleven summary lines")
+    check(status_extent(ed) > 0, "the status bar shows no text")
+    end_with_no(ed)
 
 
 def main(argv):
