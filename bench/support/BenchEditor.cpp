@@ -1,4 +1,5 @@
 #include "BenchEditor.h"
+#include "EngineBinding.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -93,6 +94,8 @@ bool StartEditor(const std::string& renderer, std::string& error) {
     while (gui::QueuedEvents() > 0)
         EditorApp::Update();
     MakeTimerTickCurrent();
+    MaterialView::Update();
+    nqLoadWait(-1);
     MaterialView::Update();
     startupResident = ResidentKiB();
 

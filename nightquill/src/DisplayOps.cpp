@@ -1,4 +1,6 @@
 // Display operations: open the engine's display in a host window, resize it.
+#include <malloc.h>
+
 #include "Display.h"
 #include "Engine.h"
 #include "Ops.h"
@@ -29,6 +31,11 @@ int nq::nqDisplayOpen(int width, int height, int /*depth*/, int flags, nq_window
     if (!nq::display::Open(Magnitude(width), Magnitude(height), renderer,
                            static_cast<unsigned long>(static_cast<uint32_t>(window))))
         return 0;
+    // Drawing a large mesh allocates and frees megabytes for every frame (the
+    // rasteriser's vertex and bin buffers): freed memory is kept for the next
+    // frame rather than given back to the system and faulted in again.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     nq::DisplayOpened();
     return 1;
 }

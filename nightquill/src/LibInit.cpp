@@ -34,7 +34,8 @@ const char* nq::nqLoadPending(void) {
 }
 
 // Waits for the pending reads, at most `milliseconds` (negative: until they
-// are done); how many are still pending.
+// are done); how many are still pending, or -1 when none is and no loader
+// process can be started, so that no image or mesh can be read.
 int nq::nqLoadWait(int milliseconds) {
     return nq::loader::WaitAll(milliseconds);
 }

@@ -448,6 +448,7 @@ bool Take(Worker& w, std::size_t& budget) {
             if (h.magic == wire::kProgressMagic && h.status == 0 && h.flags == 0) {
                 // The request is taken, or more of the file read.
                 w.accepted = true;
+                Loaders().loaderMissing = false;
                 w.fileBytesRead = h.payloadSize;
                 continue;
             }
@@ -523,8 +524,8 @@ void Dispatch() {
             if (!sent)
                 StopProcess(w);
         }
-        s.loaderMissing = !sent;
         if (!sent) {
+            s.loaderMissing = true;
             w.job = std::move(job);
             Finish(w, Outcome::NoLoader);
             continue;
@@ -665,6 +666,8 @@ void WaitFor(wire::Kind kind, const std::string& path, int ms) {
 }
 
 int WaitAll(int ms) {
+    if (Loaders().loaderMissing && !AnyPending([](const Job&) { return true; }))
+        return -1;
     const auto deadline =
         ms < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(ms);
     const auto any = [](const Job&) { return true; };
@@ -726,8 +729,8 @@ bool Load(wire::Kind kind, const std::string& path, const PayloadUse& use, FileI
 
 void Warm() {
     for (Worker& w : Loaders().workers)
-        if (!w.socket)
-            Start(w);
+        if (!w.socket && !Start(w))
+            Loaders().loaderMissing = true;
 }
 
 void Stop() {

@@ -68,7 +68,8 @@ void Poll();
 void WaitFor(wire::Kind kind, const std::string& path, int ms);
 
 // Waits until no read at all is pending, at most `ms` milliseconds (negative:
-// until they are done); the number of reads still pending.
+// until they are done); the number of reads still pending, or -1 when none is
+// and no loader can be started (see LoaderMissing).
 int WaitAll(int ms);
 
 // The path of the oldest read still pending; empty when none is. Valid
@@ -90,8 +91,9 @@ void HostPolls();
 // has come) while the host does not ask after pending reads.
 int AnswerWaitMs();
 
-// Whether the last attempt to start a loader failed (it is missing, or ends
-// before it takes a request): no image or mesh can be read until one starts.
+// Whether no loader could be started for the last read that needed one (it
+// is missing, or ends before it takes a request): no image or mesh can be
+// read until one starts and takes a request.
 bool LoaderMissing();
 
 // Reads the file and waits for the answer: Request, then WaitFor without a

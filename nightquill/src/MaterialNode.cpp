@@ -229,6 +229,7 @@ void UseVertexLayout(irr::scene::ISceneNode* node, E_VERTEX_TYPE layout) {
                                                    : manipulator->createMeshWith1TCoords(mesh));
     if (!copy)
         return;
+    copy->setHardwareMappingHint(irr::scene::EHM_STATIC);                // as BuildMesh's
     static_cast<irr::scene::IMeshSceneNode*>(node)->setMesh(copy.Get()); // takes its own reference
 }
 

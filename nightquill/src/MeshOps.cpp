@@ -155,6 +155,9 @@ IrrRef<irr::scene::IMesh> BuildMesh(const MeshData& data) {
         mesh->addMeshBuffer(buffer.Get()); // the mesh takes a reference of its own
     }
     mesh->recalculateBoundingBox();
+    // Kept on the card where the driver can: a large mesh is not sent again
+    // at every frame (changed vertices are marked dirty where they change).
+    mesh->setHardwareMappingHint(irr::scene::EHM_STATIC);
     return held;
 }
 

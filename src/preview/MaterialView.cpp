@@ -33,6 +33,8 @@ constexpr int kDisplayDepth = 32;
 constexpr float kPitchMin = -80.0f;
 constexpr float kPitchMax = 80.0f;
 constexpr int kSceneBeginFlags = 3;
+constexpr const char* kNoLoader =
+    "Textures and meshes cannot be loaded: nightquill-loader is missing or does not start";
 
 // Whether the last step orbited: the step that finds orbit mode newly on
 // starts from where the pointer is.
@@ -115,7 +117,15 @@ std::string loadingShown;  // the status text naming the file, or ""
 std::string statusBeneath; // what the status bar said before it
 int readsArrived = 0;      // the engine's count when the material was last applied for it
 
+// Without its loader process the engine can read no texture or mesh: the
+// status bar says so once, when that is found.
+bool loaderMissingShown = false;
+
 void FollowLoads() {
+    const bool loaderMissing = nqLoadWait(0) < 0;
+    if (loaderMissing && !loaderMissingShown)
+        MainWindow::SetStatus(kNoLoader);
+    loaderMissingShown = loaderMissing;
     const std::string pending = nqLoadPending();
     const int arrived = nqLoadsArrived();
     const std::string status = gui::StatusText(MainWindow::mainWindow);

@@ -172,7 +172,7 @@ def subwindows(window):
 class Editor:
     """One run of the editor from a fresh copy of the bundle."""
 
-    def __init__(self, name, without_engine=False, settings=None):
+    def __init__(self, name, without_engine=False, loader="as built", settings=None):
         if not os.path.isfile(os.path.join(DIST, "tools", "material-editor")):
             raise RuntimeError(f"no bundle in NQ_DIST_DIR={DIST!r}")
         self.name = name
@@ -180,6 +180,13 @@ class Editor:
         shutil.copytree(DIST, self.root, dirs_exist_ok=True)
         if without_engine:
             os.remove(os.path.join(self.root, "rovezezevo.zoz"))
+        loader_path = os.path.join(self.root, "nightquill-loader")
+        if loader in ("missing", "broken"):
+            os.remove(loader_path)
+        if loader == "broken":  # starts, and ends before it takes any request
+            with open(loader_path, "w", encoding="utf-8") as f:
+                f.write("#!/bin/sh\nexit 1\n")
+            os.chmod(loader_path, 0o755)
         if settings is None:
             shutil.copyfile(FIRST_RUN_SETTINGS, self.settings_path)
         else:

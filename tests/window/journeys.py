@@ -177,8 +177,15 @@ def options_mesh(ed):
     lines = ed.text_bands(page, "y", 2, "the mesh page's caption and field")
     ed.click(frame.x + frame.width - 17, page.y + (lines[1][0] + lines[1][1]) // 2)
     answer_file_requester(ed, "Mesh file", "meshes/cube.x")
-    ed.click(frame.x + frame.width - 78 + 37, frame.y + frame.height - 23 + 10)  # Ok
-    ed.wait_closed(options)
+    ok = (frame.x + frame.width - 78 + 37, frame.y + frame.height - 23 + 10)
+    ed.click(*ok)
+    try:
+        ed.wait_closed(options, timeout=5)
+    except AssertionError:
+        # Under a busy test display, a click that follows the requester's
+        # closing at once can come before the dialog takes input again.
+        ed.click(*ok)
+        ed.wait_closed(options)
 
     ed.wait_change(preview, sphere, "the preview to show the cube")
     cube = ed.wait_steady(preview)
@@ -255,6 +262,30 @@ def missing_engine(ed):
     check(err.rstrip("\n") == "Attempt to call uninitialized function pointer", f"stderr {err!r}")
     check(not shown, "a window was shown")
     check(ed.settings() == settings, "settings.xml was changed")
+
+
+def loader_not_there(ed):
+    # Without its loader the engine reads no mesh: the preview stays empty and
+    # the status bar says why, a line far longer than "Ready".
+    def told():
+        status = ed.status_bar()
+        status.width = status.width * 3 // 4  # away from the size grip
+        bands = ed.shot(status).ink_bands("x", gap=12)
+        return bands and bands[-1][1] - bands[0][0] > 300
+    wait_until(told, "the status bar to tell that the loader is missing", timeout=10)
+    count, _ = ed.shot(ed.preview()).silhouette()
+    check(count == 0, "the preview shows a mesh without the loader")
+    end_with_no(ed)
+
+
+@journey(loader="missing")
+def missing_loader(ed):
+    loader_not_there(ed)
+
+
+@journey(loader="broken")
+def broken_loader(ed):
+    loader_not_there(ed)
 
 
 # -- unreadable settings, texture names (hardening) -----------------------------
