@@ -27,6 +27,7 @@
 #include <utility>
 
 #include "Context.h"
+#include "LoaderReply.h"
 
 extern char** environ;
 
@@ -49,9 +50,6 @@ constexpr int kMaxStarts = 3;
 // The most bytes one Poll takes from the loaders: a very large answer
 // arrives over several passes of the host's loop, which goes on answering.
 constexpr std::size_t kPollBudget = std::size_t(32) << 20;
-// An answer's buffer grows by this much as its bytes arrive, never by what
-// the header claims.
-constexpr std::size_t kPayloadStep = std::size_t(8) << 20;
 
 // The loader's path, found beside the file this library was loaded from.
 // Worked out when the library is loaded: a library opened by a relative name
@@ -134,15 +132,8 @@ struct Worker {
     Descriptor socket;
     int endStatus = 0; // how the last loader ended, from waitpid
     std::unique_ptr<Job> job;
-    bool accepted = false; // the loader said it took the request
     Clock::time_point lastProgress;
-    std::uint64_t fileBytesRead = 0;
-    // The answer as it arrives: its header, then its payload.
-    wire::ReplyHeader header{};
-    std::size_t headerBytes = 0;
-    bool inPayload = false;
-    std::string payload;
-    std::size_t payloadBytes = 0;
+    ReplyReader reply; // the answer to the read, as it arrives
 };
 
 struct Failure {
@@ -238,11 +229,6 @@ void Reap(Worker& w, Clock::duration grace) {
 void StopProcess(Worker& w, Clock::duration grace = Clock::duration::zero()) {
     w.socket.Reset();
     Reap(w, grace);
-    w.accepted = false;
-    w.header = {};
-    w.headerBytes = 0;
-    w.inPayload = false;
-    w.payloadBytes = 0;
 }
 
 bool Send(Worker& w, const Job& job) {
@@ -356,18 +342,12 @@ void Finish(Worker& w, Outcome outcome) {
     bool used = false;
     if (outcome == Outcome::Loaded && job && job->use) {
         try {
-            used = job->use(w.payload, job->identity);
+            used = job->use(w.reply.Payload(), job->identity);
         } catch (...) {
             used = false; // out of memory in the engine itself: this read fails
         }
     }
-    w.payload.clear();
-    if (w.payload.capacity() > (std::size_t(64) << 20))
-        std::string().swap(w.payload);
-    w.inPayload = false;
-    w.headerBytes = 0;
-    w.payloadBytes = 0;
-    w.accepted = false;
+    w.reply.Reset();
     if (used) {
         Loaders().failures.erase(FailureKey{job->kind, job->path});
         ++Loaders().readsArrived;
@@ -397,9 +377,10 @@ void Finish(Worker& w, Outcome outcome) {
 // else as a file it could not read. A loader that ended before it took the
 // request never saw the file: the read goes back to the queue.
 void Ended(Worker& w) {
-    const bool accepted = w.accepted;
+    const bool accepted = w.reply.Accepted();
     StopProcess(w, kExitGrace);
     if (!accepted && w.job) {
+        w.reply.Reset();
         Loaders().queue.push_front(std::move(w.job));
         return;
     }
@@ -409,72 +390,46 @@ void Ended(Worker& w) {
     Finish(w, stopped ? Outcome::TimedOut : Outcome::NotReadable);
 }
 
-// Takes what the loader sent, up to `budget` bytes; false when the loader
-// ended or said something it should not (the worker is then dealt with).
-bool Take(Worker& w, std::size_t& budget) {
+// Takes what the loader sent, up to `budget` bytes, and ends the read when
+// its answer is whole; a loader that ended or said something it should not
+// is dealt with.
+void Take(Worker& w, std::size_t& budget) {
     while (w.socket && w.job && budget > 0) {
-        char* to;
-        std::size_t want;
-        if (!w.inPayload) {
-            to = reinterpret_cast<char*>(&w.header) + w.headerBytes;
-            want = sizeof w.header - w.headerBytes;
-        } else {
-            if (w.payload.size() == w.payloadBytes) {
-                const std::size_t step =
-                    std::min<std::uint64_t>(kPayloadStep, w.header.payloadSize - w.payloadBytes);
-                w.payload.resize(w.payloadBytes + step);
-            }
-            to = w.payload.data() + w.payloadBytes;
-            want = std::min(w.payload.size() - w.payloadBytes, budget);
-        }
+        const auto [to, want] = w.reply.Space(budget);
         const ssize_t n = read(w.socket.Get(), to, want);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return true;
+            return;
         if (n <= 0) {
             if (n < 0)
                 StopProcess(w);
             Ended(w);
-            return false;
+            return;
         }
         budget -= std::min(budget, static_cast<std::size_t>(n));
         w.lastProgress = Clock::now();
-        if (w.inPayload) {
-            w.payloadBytes += static_cast<std::size_t>(n);
-        } else if ((w.headerBytes += static_cast<std::size_t>(n)) == sizeof w.header) {
-            w.headerBytes = 0;
-            const wire::ReplyHeader& h = w.header;
-            if (h.magic == wire::kProgressMagic && h.status == 0 && h.flags == 0) {
-                // The request is taken, or more of the file read.
-                w.accepted = true;
+        switch (w.reply.Advance(static_cast<std::size_t>(n))) {
+        case ReplyReader::State::Reading:
+            if (w.reply.Accepted())
                 Loaders().loaderMissing = false;
-                w.fileBytesRead = h.payloadSize;
-                continue;
-            }
-            const bool loaded = h.status == static_cast<std::uint32_t>(wire::Status::Loaded);
-            const bool refused = h.status == static_cast<std::uint32_t>(wire::Status::NotReadable);
-            if (h.magic != wire::kReplyMagic || !(loaded || refused) ||
-                h.payloadSize > wire::kMaxPayload || (refused && h.payloadSize != 0)) {
-                Finish(w, Outcome::NotReadable);
-                return false;
-            }
-            w.accepted = true;
-            w.inPayload = true;
-            w.payloadBytes = 0;
-            w.payload.clear();
-        }
-        if (w.inPayload && w.payloadBytes == w.header.payloadSize) {
-            const bool loaded = w.header.status == static_cast<std::uint32_t>(wire::Status::Loaded);
-            const bool retiring = (w.header.flags & wire::kFlagRetiring) != 0;
-            w.payload.resize(w.payloadBytes);
-            Finish(w, loaded ? Outcome::Loaded : Outcome::NotReadable);
+            break;
+        case ReplyReader::State::Loaded: {
+            const bool retiring = w.reply.Retiring();
+            Finish(w, Outcome::Loaded);
             if (retiring && w.socket)
                 StopProcess(w, kExitGrace);
-            return true;
+            return;
+        }
+        case ReplyReader::State::Refused:
+            Finish(w, Outcome::NotReadable);
+            return;
+        case ReplyReader::State::Broken:
+            StopProcess(w);
+            Finish(w, Outcome::NotReadable);
+            return;
         }
     }
-    return true;
 }
 
 // A loader whose read went without progress past its limit is replaced:
@@ -484,9 +439,10 @@ void CheckProgress(Worker& w, Clock::time_point now) {
     if (!w.job)
         return;
     const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - w.lastProgress);
-    if (!w.accepted) {
+    if (!w.reply.Accepted()) {
         if (quiet.count() >= kAcceptLimitMs) {
             StopProcess(w);
+            w.reply.Reset();
             Loaders().queue.push_front(std::move(w.job));
         }
         return;
@@ -531,8 +487,7 @@ void Dispatch() {
             continue;
         }
         w.job = std::move(job);
-        w.accepted = false;
-        w.fileBytesRead = 0;
+        w.reply.Reset();
         w.lastProgress = Clock::now();
     }
 }

@@ -13,6 +13,7 @@
 #include "Handles.h"
 #include "IrrRef.h"
 #include "Loader.h"
+#include "LoaderReply.h"
 #include "Material.h"
 #include "Ops.h"
 
@@ -143,16 +144,11 @@ bool MakeTexture(Entry& entry, const char* pixels) {
 // while no display is open: the display that opens next gets its texture
 // from them. A display's textures are made from the payload directly.
 bool TakeImage(const std::string& payload, Entry& entry) {
-    if (payload.size() < 8)
+    std::uint32_t width = 0, height = 0;
+    if (!loader::ImageReplySize(payload, width, height))
         return false;
-    irr::u32 size[2];
-    std::memcpy(size, payload.data(), sizeof size);
-    const std::uint64_t pixels = std::uint64_t(size[0]) * size[1];
-    if (size[0] == 0 || size[1] == 0 || size[0] > wire::kMaxImageSide ||
-        size[1] > wire::kMaxImageSide || payload.size() != 8 + pixels * 4)
-        return false;
-    entry.width = size[0];
-    entry.height = size[1];
+    entry.width = width;
+    entry.height = height;
     entry.image.clear();
     if (!DisplayIsOpen())
         entry.image = payload;
