@@ -354,6 +354,9 @@ void Finish(Worker& w, Outcome outcome) {
         return;
     }
     StopProcess(w);
+    // The fresh loader gets ready while the other one serves the next read.
+    if (outcome != Outcome::NoLoader)
+        Start(w);
     if (!job)
         return;
     switch (outcome) {
@@ -457,7 +460,18 @@ void CheckProgress(Worker& w, Clock::time_point now) {
 // read whose loader cannot be started a few times over fails.
 void Dispatch() {
     State& s = Loaders();
-    for (Worker& w : s.workers) {
+    // Running loaders first: a loader that has to be started takes a while
+    // to get ready.
+    std::array<Worker*, kWorkers> order{};
+    std::size_t count = 0;
+    for (Worker& w : s.workers)
+        if (w.socket)
+            order[count++] = &w;
+    for (Worker& w : s.workers)
+        if (!w.socket)
+            order[count++] = &w;
+    for (Worker* worker : order) {
+        Worker& w = *worker;
         if (w.job || s.queue.empty())
             continue;
         if (w.socket) {

@@ -1,7 +1,7 @@
 #include "LoaderReply.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace nq::loader {
@@ -18,8 +18,8 @@ std::pair<char*, std::size_t> ReplyReader::Space(std::size_t limit) {
         return {reinterpret_cast<char*>(&header_) + headerBytes_,
                 std::min(limit, sizeof header_ - headerBytes_)};
     if (payload_.size() == payloadBytes_) {
-        const std::size_t step =
-            static_cast<std::size_t>(std::min<std::uint64_t>(kPayloadStep, header_.payloadSize - payloadBytes_));
+        const std::size_t step = static_cast<std::size_t>(
+            std::min<std::uint64_t>(kPayloadStep, header_.payloadSize - payloadBytes_));
         payload_.resize(payloadBytes_ + step);
     }
     return {payload_.data() + payloadBytes_, std::min(limit, payload_.size() - payloadBytes_)};

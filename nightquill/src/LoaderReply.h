@@ -38,7 +38,9 @@ class ReplyReader {
     // How far into the file the loader said it had read.
     std::uint64_t FileBytesRead() const { return fileBytesRead_; }
     // Whether the loader ends after this reply.
-    bool Retiring() const { return state_ == State::Loaded && (header_.flags & wire::kFlagRetiring); }
+    bool Retiring() const {
+        return state_ == State::Loaded && (header_.flags & wire::kFlagRetiring);
+    }
     // The payload of a Loaded reply; its buffer is reused by the next one.
     std::string& Payload() { return payload_; }
 

@@ -217,14 +217,15 @@ TEST_F(LoaderTest, ALoaderThatDiedIsReplacedAtTheNextLoad) {
 TEST_F(LoaderTest, FailedFilesAreRememberedUntilTheyChange) {
     WriteBytes(dir / "good.tga", Tga(1, 2, 3));
     KillLoaders();
-    // A good file starts a loader; the broken one is only tried when it needs
-    // that loader (a failure always ends it).
+    // A good file starts a loader; the broken one reaches that loader only
+    // when it is tried (a failure always replaces it).
     const auto loaderReads = [&](const fs::path& broken) {
         Touch(dir / "good.tga");
         EXPECT_NE(Load(dir / "good.tga").handle, 0);
-        EXPECT_EQ(Loaders().size(), 1u);
+        const std::vector<pid_t> before = Loaders();
+        EXPECT_EQ(before.size(), 1u);
         EXPECT_EQ(Load(broken).handle, 0);
-        return Loaders().empty();
+        return Loaders() != before;
     };
     // Failures the loader reports or dies of: tried once, then until changed.
     WriteBytes(dir / "huge.bmp", HugeBmp());
