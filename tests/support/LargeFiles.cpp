@@ -32,7 +32,9 @@ void Row(int y, int side, std::vector<unsigned char>& row) {
         state ^= state >> 17;
         state ^= state << 5;
         const int grain = static_cast<int>(state & 15) - 8;
-        const auto clamp = [](int v) { return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v); };
+        const auto clamp = [](int v) {
+            return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v);
+        };
         row[3 * x] = clamp(x * 255 / side + grain);
         row[3 * x + 1] = clamp(y * 255 / side + grain);
         row[3 * x + 2] = clamp(128 + static_cast<int>(100 * std::sin((x + y) * 0.01)) + grain);
@@ -103,10 +105,10 @@ void WriteSphereX(const std::filesystem::path& file, int slices, int stacks) {
         const double phi = pi * i / stacks;
         for (int j = 0; j <= slices; ++j) {
             const double theta = 2 * pi * j / slices;
-            points.push_back({{std::sin(phi) * std::cos(theta), std::cos(phi),
-                               std::sin(phi) * std::sin(theta)},
-                              double(j) / slices,
-                              double(i) / stacks});
+            points.push_back(
+                {{std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta)},
+                 double(j) / slices,
+                 double(i) / stacks});
         }
     }
     std::vector<std::array<int, 3>> triangles;
