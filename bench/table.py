@@ -31,6 +31,8 @@ FIRST_FRAME = os.path.join(TOOLS, "nq_first_frame")
 LARGE = os.path.join(TOOLS, "nq_large_files")
 SPHERE = os.path.join(DIST, "media", "meshes", "sphere.x")
 IDLE_SECONDS = 5 if QUICK else 30
+# The bare program's child window: the editor's preview panel's size (main).
+SIZE = []
 
 rows = []
 notes = []
@@ -230,7 +232,7 @@ def mesh_rows(folder, stalls):
         try:
             got = interleaved(
                 f"mesh {label}",
-                lambda: values([BARE, "--mesh", SPHERE, "--load", path]),
+                lambda: values([BARE, "--mesh", SPHERE, *SIZE, "--load", path]),
                 lambda: values([PROBE, "--renderer", "OpenGL", "--folder", folder,
                                 "--load", f"sphere_{label}.x", "sample.x"]),
                 ["first_ms", "warm_ms", "stall_ms"], ROUNDS[label])
@@ -254,7 +256,7 @@ def apply_rows(folder, stalls):
             try:
                 got = interleaved(
                     f"apply {side} {kind}",
-                    lambda: values([BARE, "--mesh", SPHERE, "--apply",
+                    lambda: values([BARE, "--mesh", SPHERE, *SIZE, "--apply",
                                     *(os.path.join(folder, n) for n in names)]),
                     lambda: values([PROBE, "--renderer", "OpenGL", "--folder", folder,
                                     "--apply", *names]),
@@ -327,7 +329,7 @@ def memory_row(folder):
             "use that are written over 20 times (40 new versions), each time applied and "
             "shown; the editor's figure includes its loader processes.")
     try:
-        bare = values([BARE, "--mesh", SPHERE, "--switch", folder, "20"])["rss_mib"]
+        bare = values([BARE, "--mesh", SPHERE, *SIZE, "--switch", folder, "20"])["rss_mib"]
         editor = values([PROBE, "--renderer", "OpenGL", "--folder", folder, "--switch",
                          "20"])["rss_mib"]
         log(f"  memory: bare {bare:.1f} editor {editor:.1f}")
@@ -342,6 +344,7 @@ def main():
             sys.exit(f"{program} is missing: build the benchmarks first")
     width, height = (int(v) for v in values([PROBE, "--renderer", "OpenGL", "--panel"])["panel"])
     size = ["--size", str(width), str(height)]
+    SIZE.extend(size)
     log(f"preview panel {width} x {height}")
     folder = tempfile.mkdtemp(prefix="nq-table-files-")
     stalls = []

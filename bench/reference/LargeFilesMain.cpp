@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     else if (kind == "sphere" && argc == 5)
         nqtest::WriteSphereX(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     else {
-        std::fprintf(stderr, "usage: nq_large_files png|jpeg FILE SIDE | sphere FILE SLICES STACKS\n");
+        std::fprintf(stderr,
+                     "usage: nq_large_files png|jpeg FILE SIDE | sphere FILE SLICES STACKS\n");
         return 2;
     }
     return 0;
