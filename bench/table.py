@@ -346,6 +346,7 @@ def main():
     size = ["--size", str(width), str(height)]
     SIZE.extend(size)
     log(f"preview panel {width} x {height}")
+    start_load = ", ".join(f"{v:.1f}" for v in os.getloadavg())
     folder = tempfile.mkdtemp(prefix="nq-table-files-")
     stalls = []
     try:
@@ -365,6 +366,11 @@ def main():
     print()
     for r in [header] + rows:
         print(" | ".join(str(v).ljust(w) for v, w in zip(r, widths)).rstrip())
+    load = ", ".join(f"{v:.1f}" for v in os.getloadavg())
+    print(f"\nLoad average (1, 5, 15 min) at the start: {start_load}; at the end: {load}; "
+          f"on {os.cpu_count()} processors; with other work running, a row's figures move "
+          "by a quarter or more, and the goals that count on a free second processor "
+          "(two layers decoded at once) are out of reach.")
     print("\nHow each row is taken (figures are medians; noisy on a shared machine):")
     for measure, note in notes:
         print(f"- {measure}: {note}")
