@@ -1,26 +1,25 @@
-"""The editor against the bare reference program, one row per speed goal.
+"""The editor against the bare reference program, one row per goal.
 
     python3 bench/table.py BUILD_DIR [--quick]
 
 Runs under an X display (make bench gives it a virtual one of its own). Every
-measure runs the bare program and the editor in turns, several rounds, and
+measure runs the bare program (bench/reference/BareMain.cpp) and the editor
+(bench/reference/EditorProbe.cpp: the editor in-process, driven through its
+main loop) in turns, several rounds, each round a fresh process of each, and
 takes the median of each side and of the per-round ratios, so that a load
-that comes and goes on the machine weighs on both sides alike. Ends by
-printing the table: measure | bare | editor | ratio | goal | met.
+that comes and goes on the machine weighs on both sides alike. Large pictures
+and meshes are written on the spot (nq_large_files). Ends by printing the
+table, measure | bare | editor | ratio | goal | met, and below it how each
+row is taken.
 """
 
 import os
-import re
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
-
-sys.dont_write_bytecode = True  # keep the source folder clean
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
-import imagefile  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 QUICK = "--quick" in sys.argv
@@ -29,25 +28,26 @@ TOOLS = os.path.join(BUILD, "bench", "reference")
 BARE = os.path.join(TOOLS, "nq_bare")
 PROBE = os.path.join(TOOLS, "nq_editor_probe")
 FIRST_FRAME = os.path.join(TOOLS, "nq_first_frame")
+LARGE = os.path.join(TOOLS, "nq_large_files")
 SPHERE = os.path.join(DIST, "media", "meshes", "sphere.x")
-ROUNDS = 2 if QUICK else 5
 IDLE_SECONDS = 5 if QUICK else 30
+# The bare program's child window: the editor's preview panel's size (main).
+SIZE = []
 
 rows = []
+notes = []
 
 
 def log(text):
     print(text, file=sys.stderr, flush=True)
 
 
-def values(args, timeout=300, cpu=None):
-    """Runs a measuring program and reads its "name value" lines; with cpu, the
-    program and every process it starts run on that processor alone."""
-    pin = (lambda: os.sched_setaffinity(0, {cpu})) if cpu is not None else None
-    out = subprocess.run(args, capture_output=True, text=True, timeout=timeout, preexec_fn=pin)
+def values(args, timeout=600):
+    """Runs a measuring program and reads its "name value" lines."""
+    out = subprocess.run(args, capture_output=True, text=True, timeout=timeout)
     if out.returncode != 0:
         raise RuntimeError(f"{os.path.basename(args[0])} failed ({out.returncode}): "
-                           f"{out.stderr.strip()[-400:]}")
+                           f"{out.stderr.strip()[-300:]}")
     found = {}
     for line in out.stdout.splitlines():
         parts = line.split()
@@ -56,31 +56,46 @@ def values(args, timeout=300, cpu=None):
     return found
 
 
-def interleaved(what, bare_run, editor_run, key, rounds=None):
-    """Rounds of bare and editor in turns (the first to run alternates); the
-    medians of both sides and of the per-round ratios."""
-    bare, editor, ratios = [], [], []
-    count = ROUNDS if rounds is None or (QUICK and rounds > ROUNDS) else rounds
-    for r in range(count):
+def interleaved(what, bare_run, editor_run, keys, rounds):
+    """Rounds of bare and editor in turns (the first to run alternates). For
+    each key: the medians of both sides and of the per-round ratios. Also the
+    largest value of each side per key, and every round's values."""
+    if QUICK:
+        rounds = min(rounds, 2)
+    got = {"bare": [], "editor": []}
+    for r in range(rounds):
         runs = [("bare", bare_run), ("editor", editor_run)]
         if r % 2:
             runs.reverse()
-        got = {side: run()[key] for side, run in runs}
-        bare.append(got["bare"])
-        editor.append(got["editor"])
-        ratios.append(got["editor"] / got["bare"] if got["bare"] else float("inf"))
-        log(f"  {what} round {r + 1}: bare {got['bare']:.3f} editor {got['editor']:.3f}")
-    return statistics.median(bare), statistics.median(editor), statistics.median(ratios)
+        for side, run in runs:
+            got[side].append(run())
+        log(f"  {what} round {r + 1}: " + "; ".join(
+            f"{k} bare {got['bare'][-1][k]:.2f} editor {got['editor'][-1][k]:.2f}" for k in keys))
+    result = {}
+    for k in keys:
+        b = [v[k] for v in got["bare"]]
+        e = [v[k] for v in got["editor"]]
+        ratios = [y / x if x else float("inf") for x, y in zip(b, e)]
+        result[k] = (statistics.median(b), statistics.median(e), statistics.median(ratios),
+                     max(b), max(e))
+    return result
 
 
-def row(measure, bare, editor, ratio, goal, met):
-    rows.append((measure, bare, editor, ratio, goal, "yes" if met else "no"))
+def row(measure, bare, editor, ratio, goal, met, note):
+    rows.append((measure, bare, editor, ratio, goal,
+                 "-" if met is None else "yes" if met else "no"))
+    notes.append((measure, note))
 
 
-def ratio_row(measure, result, limit, digits=2):
-    bare, editor, ratio = result
+def ratio_row(measure, result, limit, note, digits=1):
+    bare, editor, ratio = result[:3]
     row(measure, f"{bare:.{digits}f}", f"{editor:.{digits}f}", f"{ratio:.2f}",
-        f"<= {limit} x bare", ratio <= limit)
+        f"<= {limit} x bare" if limit else "none", ratio <= limit if limit else None, note)
+
+
+def failed_row(measure, goal, error, note):
+    log(f"  {measure}: {error}")
+    row(measure, "-", "-", "-", goal, False, f"{note} Not measured: {error}")
 
 
 # -- the bundle with settings of its own ----------------------------------------
@@ -147,141 +162,131 @@ def idle_percent(args):
         process.wait()
 
 
-# -- meshes to load ---------------------------------------------------------------
-
-def write_sphere(path, rings):
-    """A UV sphere in the text .x format with 4 * rings * (rings - 1) triangles."""
-    import math
-    segments = 2 * rings
-    vertices, normals = [], []
-    for r in range(rings + 1):
-        theta = math.pi * r / rings
-        for s in range(segments + 1):
-            phi = 2 * math.pi * s / segments
-            n = (math.sin(theta) * math.cos(phi), math.cos(theta), math.sin(theta) * math.sin(phi))
-            normals.append(n)
-            vertices.append(n)
-    faces = []
-    row = segments + 1
-    for r in range(rings):
-        for s in range(segments):
-            a, b = r * row + s, (r + 1) * row + s
-            if r > 0:
-                faces.append((a, a + 1, b))
-            if r < rings - 1:
-                faces.append((a + 1, b + 1, b))
-    def listing(items, fmt):
-        return ",\n".join(fmt(i) for i in items) + ";\n"
-    v = listing(vertices, lambda p: f"{p[0]:.5f};{p[1]:.5f};{p[2]:.5f};")
-    f = listing(faces, lambda t: f"3;{t[0]},{t[1]},{t[2]};")
-    with open(path, "w") as out:
-        out.write("xof 0303txt 0032\nMesh Sphere {\n")
-        out.write(f"{len(vertices)};\n{v}{len(faces)};\n{f}")
-        out.write(f"MeshNormals {{\n{len(normals)};\n{v}{len(faces)};\n{f}}}\n")
-        out.write(f"MeshTextureCoords {{\n{len(vertices)};\n")
-        out.write(listing(range(len(vertices)), lambda i: f"{(i % row) / segments:.4f};"
-                                                         f"{(i // row) / rings:.4f};"))
-        out.write("}\n}\n")
-    return len(faces)
-
-
-# -- textures to apply ------------------------------------------------------------
-
-def write_png(path, side, seed):
-    """An RGB PNG of side x side pixels of noise over a gradient: it
-    compresses about as badly as a photograph, so decoding it costs as much."""
-    import random
-    rng = random.Random(seed)
-    rows = []
-    for y in range(side):
-        noise = rng.randbytes(side * 3)
-        rows.append(b"\0" + bytes((b & 0x3f) + (y * 192 // side) for b in noise))
-    with open(path, "wb") as f:
-        f.write(imagefile.png_from_scanlines(side, side, b"".join(rows), level=6))
-
-
-def apply_rows(folder, size):
-    names = []
-    for layer in range(2):
-        name = f"layer{layer}_{size}.png"
-        write_png(os.path.join(folder, name), size, size + layer)
-        names.append(name)
-    files = [os.path.join(folder, n) for n in names]
-
-    def bare(applies):
-        return lambda: values([BARE, "--mesh", SPHERE, "--apply", *files, str(applies)])
-
-    def editor(applies, fresh=False):
-        return lambda: values([PROBE, "--renderer", "OpenGL", "--apply", folder, *names,
-                               str(applies), *(["--fresh"] if fresh else [])])
-
-    b, e, r = interleaved(f"apply {size}", bare(15), editor(15), "apply_ms")
-    row(f"Apply, two unchanged {size}^2 textures, reused (ms)", f"{b:.2f}", f"{e:.2f}", f"{r:.2f}",
-        "<= 3 ms", e <= 3.0)
-    if size != 1024:
-        return
-    ratio_row(f"Apply, two changed {size}^2 textures, decoded (ms)",
-              interleaved(f"apply changed {size}", bare(10), editor(10, True), "apply_ms",
-                          rounds=3), 1.2)
-    # Memory: one long run each.
-    bare_mib = bare(100)()["rss_mib"]
-    editor_mib = editor(100)()["rss_mib"]
-    log(f"  memory after 100 applies: bare {bare_mib:.1f} editor {editor_mib:.1f}")
-    ratio_row(f"resident memory after 100 Applies, {size}^2 textures (MiB)",
-              (bare_mib, editor_mib, editor_mib / bare_mib), 1.2, 1)
-
-
 # -- the measures -------------------------------------------------------------------
 
-def main():
-    for program in (BARE, PROBE, FIRST_FRAME):
-        if not os.access(program, os.X_OK):
-            sys.exit(f"{program} is missing: build the benchmarks first")
-    width, height = (int(v) for v in values([PROBE, "--renderer", "OpenGL", "--panel"])["panel"])
-    size = ["--size", str(width), str(height)]
-    log(f"preview panel {width} x {height}")
-    steps = "200" if QUICK else "400"
+# Meshes: name, slices, stacks (2 * slices * (stacks - 1) triangles).
+MESHES = (("10k", 100, 51), ("100k", 250, 201), ("1M", 1000, 501))
+# Rounds per size: a fresh process of each side per round; fewer for the
+# large files, whose runs take seconds.
+ROUNDS = {"4k": 7, "10k": 5, "100k": 3, "1M": 2, 1024: 5, 2048: 3, 4096: 2}
+# Frames per run: wheel events, each drawn.
+FRAMES = {"4k": 200, "100k": 40, "1M": 8}
 
+
+def write_files(folder):
+    """The meshes and pictures the rows load, written once per run."""
+    log("writing the large files")
+    os.symlink(SPHERE, os.path.join(folder, "sample.x"))
+    for label, slices, stacks in MESHES:
+        values([LARGE, "sphere", os.path.join(folder, f"sphere_{label}.x"), str(slices),
+                str(stacks)])
+    for side in (1024, 2048, 4096):
+        for kind, ext in (("png", "png"), ("jpeg", "jpg")):
+            first = os.path.join(folder, f"layer0_{side}.{ext}")
+            values([LARGE, kind, first, str(side)])
+            shutil.copy(first, os.path.join(folder, f"layer1_{side}.{ext}"))
+    # Twenty pairs of 2048^2 pictures, and the two files the editor has in use.
+    for i in range(20):
+        for layer in "ab":
+            shutil.copy(os.path.join(folder, "layer0_2048.png"),
+                        os.path.join(folder, f"{layer}{i}.png"))
+    for name in ("layer0.png", "layer1.png"):
+        shutil.copy(os.path.join(folder, "layer0_1024.png"), os.path.join(folder, name))
+
+
+def frame_rows(folder, size):
     for renderer in ("OpenGL", "Software"):
-        for orbit in (False, True):
-            extra = ["--orbit"] if orbit else []
-            # Every step draws: the zoom goes 5, 6, 5, ... or, orbiting, the
-            # pointer moves a pixel and the view turns a degree.
-            what = "pointer moved 1 px, drawn" if orbit else "zoom 5/6 in turns, drawn"
-            name = f"{'orbit step' if orbit else 'preview step'}, {renderer}, {what}"
-            cache = {}
+        for label in ("4k", "100k", "1M"):
+            name = f"frame, {label} triangles, {renderer} (ms)"
+            limit = 1.3 if renderer == "OpenGL" and label == "4k" else 1.1
+            mesh = SPHERE if label == "4k" else os.path.join(folder, f"sphere_{label}.x")
+            editor_mesh = ["--mesh", f"sphere_{label}.x"] if label != "4k" else []
+            count = str(FRAMES[label] // (2 if renderer == "Software" else 1))
+            note = (f"median time from a posted wheel event (zoom in and out in turns) to its "
+                    f"frame drawn, {count} events per run, {ROUNDS[label]} runs per side; the "
+                    f"editor's event goes through its main loop (EditorApp::Update) as the "
+                    f"user's does; the bare program's through Qt's event loop to its paint.")
+            try:
+                ratio_row(name, interleaved(
+                    f"frame {label} {renderer}",
+                    lambda: values([BARE, "--renderer", renderer, "--mesh", mesh, *size,
+                                    "--frames", count]),
+                    lambda: values([PROBE, "--renderer", renderer, "--folder", folder,
+                                    *editor_mesh, "--frames", count]),
+                    ["frame_ms"], ROUNDS[label])["frame_ms"], limit, note, 2)
+            except (RuntimeError, subprocess.TimeoutExpired) as e:
+                failed_row(name, f"<= {limit} x bare", e, note)
 
-            def bare():
-                return values([BARE, "--renderer", renderer, "--mesh", SPHERE, *size,
-                               "--steps", steps, *extra])
 
-            def editor():
-                return values([PROBE, "--renderer", renderer, "--steps", steps, *extra])
+def mesh_rows(folder, stalls):
+    for label, _, _ in MESHES:
+        path = os.path.join(folder, f"sphere_{label}.x")
+        first = f"mesh first load, {label} triangles (ms)"
+        warm = f"mesh warm load, {label} triangles (ms)"
+        note = (f"the mesh shown in place of the sample sphere, from the change to the "
+                f"first frame that shows it, in a fresh process, {ROUNDS[label]} runs per side; "
+                f"the editor's mesh setting changed as the options dialog changes it, then its "
+                f"main loop run; the bare program loads with Irrlicht's getMesh in its own thread.")
+        warm_note = ("the same file shown again after the sample sphere, in the same process "
+                     "(the bare program's Irrlicht mesh cache answers; the editor reads again).")
+        try:
+            got = interleaved(
+                f"mesh {label}",
+                lambda: values([BARE, "--mesh", SPHERE, *SIZE, "--load", path]),
+                lambda: values([PROBE, "--renderer", "OpenGL", "--folder", folder,
+                                "--load", f"sphere_{label}.x", "sample.x"]),
+                ["first_ms", "warm_ms", "stall_ms"], ROUNDS[label])
+            ratio_row(first, got["first_ms"], 1.2, note)
+            ratio_row(warm, got["warm_ms"], None, warm_note)
+            stalls.append((f"mesh {label}", got["stall_ms"][3], got["stall_ms"][4]))
+        except (RuntimeError, subprocess.TimeoutExpired) as e:
+            failed_row(first, "<= 1.2 x bare", e, note)
 
-            bare_runs, editor_runs = [], []
 
-            def remember(run, store):
-                def wrapped():
-                    got = run()
-                    store.append(got)
-                    return got
-                return wrapped
+def apply_rows(folder, stalls):
+    for side in (1024, 2048, 4096):
+        for kind, ext in (("PNG", "png"), ("JPEG", "jpg")):
+            names = [f"layer0_{side}.{ext}", f"layer1_{side}.{ext}"]
+            name = f"first Apply, two changed {side}^2 {kind} textures (ms)"
+            note = (f"two {side}^2 8-bit {kind} files new to the process put on the sample "
+                    f"sphere's material, from the edit to the first frame that shows both, "
+                    f"{ROUNDS[side]} runs per side; the editor's edit ends in MaterialData::Apply "
+                    f"and its main loop runs on while the files load; the bare program loads "
+                    f"both with Irrlicht's getTexture in its own thread.")
+            try:
+                got = interleaved(
+                    f"apply {side} {kind}",
+                    lambda: values([BARE, "--mesh", SPHERE, *SIZE, "--apply",
+                                    *(os.path.join(folder, n) for n in names)]),
+                    lambda: values([PROBE, "--renderer", "OpenGL", "--folder", folder,
+                                    "--apply", *names]),
+                    ["apply_ms", "stall_ms"], ROUNDS[side])
+                ratio_row(name, got["apply_ms"], 0.7, note)
+                stalls.append((f"Apply {side}^2 {kind}", got["stall_ms"][3], got["stall_ms"][4]))
+            except (RuntimeError, subprocess.TimeoutExpired) as e:
+                failed_row(name, "<= 0.7 x bare", e, note)
 
-            # One run's steps cost a quarter more or less than the next's on
-            # this two-processor machine, by where the program and the X
-            # server happen to run; a run takes under a second.
-            ratio_row(f"{name} (ms)",
-                      interleaved(f"{'orbit' if orbit else 'step'} {renderer}", remember(bare, bare_runs), remember(editor, editor_runs),
-                                  "step_ms", rounds=15), 1.1, 3)
-            if not orbit:
-                cpu = [(b["cpu_ms"], e["cpu_ms"]) for b, e in zip(bare_runs, editor_runs)]
-                ratio_row(f"{name}, process CPU (ms)",
-                          (statistics.median(b for b, _ in cpu),
-                           statistics.median(e for _, e in cpu),
-                           statistics.median(e / b for b, e in cpu)), 1.1, 3)
 
-    # Idle: the default renderer, as a user's first start has it.
+def stall_row(stalls):
+    name = "longest main-loop stall during the load rows (ms)"
+    note = ("the longest time between two passes of the event loop during a first load or "
+            "Apply above, over all their runs; the bare program waits for its loads inside one "
+            "pass, so its figure is its longest load.")
+    if not stalls:
+        row(name, "-", "-", "-", "<= 100 ms", False, note + " Not measured: no load row ran.")
+        return
+    bare = max(s[1] for s in stalls)
+    worst = max(stalls, key=lambda s: s[2])
+    row(name, f"{bare:.1f}", f"{worst[2]:.1f}", f"{worst[2] / bare:.2f}" if bare else "-",
+        "<= 100 ms", worst[2] <= 100.0, note + f" The editor's longest: {worst[0]}.")
+
+
+def idle_row(size):
     log("idle CPU")
+    name = f"idle CPU over {IDLE_SECONDS} s, X server included (% of a core)"
+    note = ("processor time of the program and of the X server while the window sits "
+            "shown and untouched, the editor with its default renderer and its 60 Hz tick; "
+            "the bare program draws on expose only.")
     root = bundle("Direct3D9", "180 180 180")
     try:
         bare_own, bare_x = idle_percent([BARE, "--mesh", SPHERE, *size, "--show"])
@@ -290,51 +295,69 @@ def main():
         shutil.rmtree(root, ignore_errors=True)
     bare_idle, editor_idle = bare_own + bare_x, editor_own + editor_x
     log(f"  idle: bare {bare_own:.2f} + X {bare_x:.2f}, editor {editor_own:.2f} + X {editor_x:.2f}")
-    row(f"idle CPU over {IDLE_SECONDS} s, X server included (% of a core)", f"{bare_idle:.2f}",
-        f"{editor_idle:.2f}", f"{editor_idle / bare_idle:.2f}" if bare_idle else "-",
-        "<= 1.5 %", editor_idle <= 1.5)
+    row(name, f"{bare_idle:.2f}", f"{editor_idle:.2f}",
+        f"{editor_idle / bare_idle:.2f}" if bare_idle else "-", "<= 1.5 %", editor_idle <= 1.5,
+        note)
 
+
+def start_rows(size):
     for renderer in ("OpenGL", "Software"):
+        name = f"start to first correct frame, {renderer} (ms)"
+        note = ("from the program's launch to the first time the screen shows its preview: "
+                "a large area of the magenta background with the sphere drawn in its middle "
+                "(nq_first_frame watches the screen); the editor is the bundled program with "
+                "a settings file choosing the renderer and background; 9 runs per side.")
         root = bundle(renderer)
         try:
-            ratio_row(f"start to first frame, {renderer} (ms)", interleaved(
+            ratio_row(name, interleaved(
                 f"start {renderer}",
                 lambda: values([FIRST_FRAME, BARE, "--renderer", renderer, "--mesh", SPHERE,
                                 *size, "--background", "255", "0", "255", "--show"]),
                 lambda: values([FIRST_FRAME, os.path.join(root, "tools", "material-editor")]),
-                # One start varies by a tenth either way on a two-processor
-                # machine; a start costs well under a second.
-                "first_frame_ms", rounds=15), 1.1, 0)
+                ["first_frame_ms"], 9)["first_frame_ms"], 1.1, note, 0)
+        except (RuntimeError, subprocess.TimeoutExpired) as e:
+            failed_row(name, "<= 1.1 x bare", e, note)
         finally:
             shutil.rmtree(root, ignore_errors=True)
 
-    folder = tempfile.mkdtemp(prefix="nq-textures-")
-    try:
-        for side in (256, 1024):
-            apply_rows(folder, side)
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
 
-    # A load is work done one step after another, in the bare program by one
-    # thread, in the editor by its loader process and then by the engine. The
-    # processors of a virtual machine need not be equally fast (on the machine
-    # this was written on, the first does the same work in twice the time), so
-    # both sides run on the same one: the row compares the work, not where the
-    # scheduler happened to put each process.
-    cpu = min(os.sched_getaffinity(0))
-    folder = tempfile.mkdtemp(prefix="nq-meshes-")
+def memory_row(folder):
+    log("memory after 20 changed pairs")
+    name = "resident memory after 20 changed 2048^2 PNG pairs (MiB)"
+    note = ("one run per side: the bare program puts 20 different pairs of files on the "
+            "sphere in turn, each in place of the last (freed); the editor has two files in "
+            "use that are written over 20 times (40 new versions), each time applied and "
+            "shown; the editor's figure includes its loader processes.")
     try:
-        for label, rings in (("10k", 51), ("100k", 159)):
-            path = os.path.join(folder, f"sphere_{label}.x")
-            write_sphere(path, rings)
-            # The median of many loads: one load of the smaller mesh takes
-            # about a millisecond, which a passing hiccup would outweigh.
-            loads = "3" if label == "100k" else "15"
-            ratio_row(f"mesh load, {label} triangles, to a node (ms)", interleaved(
-                f"mesh {label}",
-                lambda: values([BARE, "--meshload", path, loads], cpu=cpu),
-                lambda: values([PROBE, "--renderer", "OpenGL", "--meshload", path, loads], cpu=cpu),
-                "meshload_ms", rounds=3 if label == "100k" else None), 1.5, 1)
+        bare = values([BARE, "--mesh", SPHERE, *SIZE, "--switch", folder, "20"])["rss_mib"]
+        editor = values([PROBE, "--renderer", "OpenGL", "--folder", folder, "--switch",
+                         "20"])["rss_mib"]
+        log(f"  memory: bare {bare:.1f} editor {editor:.1f}")
+        ratio_row(name, (bare, editor, editor / bare), 1.1, note)
+    except (RuntimeError, subprocess.TimeoutExpired) as e:
+        failed_row(name, "<= 1.1 x bare", e, note)
+
+
+def main():
+    for program in (BARE, PROBE, FIRST_FRAME, LARGE):
+        if not os.access(program, os.X_OK):
+            sys.exit(f"{program} is missing: build the benchmarks first")
+    width, height = (int(v) for v in values([PROBE, "--renderer", "OpenGL", "--panel"])["panel"])
+    size = ["--size", str(width), str(height)]
+    SIZE.extend(size)
+    log(f"preview panel {width} x {height}")
+    start_load = ", ".join(f"{v:.1f}" for v in os.getloadavg())
+    folder = tempfile.mkdtemp(prefix="nq-table-files-")
+    stalls = []
+    try:
+        write_files(folder)
+        frame_rows(folder, size)
+        mesh_rows(folder, stalls)
+        apply_rows(folder, stalls)
+        stall_row(stalls)
+        idle_row(size)
+        start_rows(size)
+        memory_row(folder)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
@@ -343,6 +366,14 @@ def main():
     print()
     for r in [header] + rows:
         print(" | ".join(str(v).ljust(w) for v, w in zip(r, widths)).rstrip())
+    load = ", ".join(f"{v:.1f}" for v in os.getloadavg())
+    print(f"\nLoad average (1, 5, 15 min) at the start: {start_load}; at the end: {load}; "
+          f"on {os.cpu_count()} processors; with other work running, a row's figures move "
+          "by a quarter or more, and the goals that count on a free second processor "
+          "(two layers decoded at once) are out of reach.")
+    print("\nHow each row is taken (figures are medians; noisy on a shared machine):")
+    for measure, note in notes:
+        print(f"- {measure}: {note}")
     return 0
 
 

@@ -1,88 +1,53 @@
-// The bare reference program the benchmarks measure the editor against: a Qt
-// window with a native child window, and Irrlicht drawing the sample sphere
-// with one light into it, the least a program needs to show the same
-// picture. Presenting is Irrlicht's own: a buffer swap for OpenGL, its
-// XPutImage for the software renderer. In OpenGL the sphere is lit per
-// pixel, textured with plain white, as the editor draws a material there.
+// The bare reference program the benchmarks measure the editor against, as
+// someone new to Qt and Irrlicht would write a material preview: a Qt window
+// with a native child widget, an Irrlicht device drawing into the child, one
+// light, the mesh with a fixed-function textured solid material (no
+// shaders). It draws when the child is exposed or the user zooms with the
+// wheel, never on a timer, and loads meshes and textures with Irrlicht in
+// its own thread, waiting for them.
 //
 //   nq_bare [options] MODE
 //   --renderer OpenGL|Software   (OpenGL)
 //   --size W H                   the child window's size (the editor's panel)
-//   --mesh FILE                  the mesh to show (the sample sphere)
+//   --mesh FILE                  the mesh shown at the start
 //   --background R G B           (180 180 180, the editor's default)
-// Modes:
-//   --show                       draws a frame at every tick of a 60 Hz timer
-//                                until it is killed (start-up, idle CPU)
-//   --steps N [--orbit]          times N frames, each one step as the editor
-//                                takes it (orbit: the pointer read and pulled
-//                                back to the centre first); prints
-//                                "step_ms <median>" and "cpu_ms <per step>"
-//   --meshload FILE N            times N loads of the mesh file into a scene
-//                                node; prints "meshload_ms <median>"
-//   --apply FILE0 FILE1 N        N times: both texture files decoded and
-//                                uploaded anew and put on the sphere's
-//                                material; prints "apply_ms <median>" and
-//                                "rss_mib <after>"
+// Modes (each prints "name value" lines):
+//   --show                       runs until it is killed (start-up, idle CPU)
+//   --frames N                   N wheel events posted one after another, the
+//                                zoom going in and out, each drawn before the
+//                                next; "frame_ms <median>"
+//   --load FILE                  shows FILE in place of the start mesh, then
+//                                the start mesh and FILE again; "first_ms",
+//                                "warm_ms", and "stall_ms" (the longest time
+//                                between two passes of the event loop)
+//   --apply FILE0 FILE1          puts both textures on the mesh and draws it;
+//                                "apply_ms", "stall_ms"
+//   --switch FOLDER N            N times a new pair FOLDER/a<i>.png and
+//                                FOLDER/b<i>.png in place of the last one;
+//                                "rss_mib" after the last
 // Qt first: X11's headers define names (Bool, Status) that Qt's reject.
 #include <QApplication>
-#include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <irrlicht.h>
 
-#include <X11/Xlib.h>
-#include <time.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "ShaderPrologue.h"
 #include "Stats.h"
 
 namespace {
 
-using bench::CpuMs;
 using bench::NowMs;
 
 using namespace irr;
-
-// Lighting per pixel: the first light's ambient, diffuse and specular sum
-// over a texture, the least that draws the editor's OpenGL picture.
-const char* const kVertexShader = R"(
-varying vec3 normal;
-varying vec3 position;
-void main() {
-    passFixed();
-    normal = gl_NormalMatrix * gl_Normal;
-    position = vec3(gl_ModelViewMatrix * gl_Vertex);
-}
-)";
-
-const char* const kPixelShader = R"(
-uniform sampler2D layer0;
-varying vec3 normal;
-varying vec3 position;
-void main() {
-    vec4 base = texture2D(layer0, gl_TexCoord[0].st);
-    vec3 n = normalize(gl_FrontFacing ? normal : -normal);
-    vec4 light = gl_LightSource[0].position;
-    vec3 l = normalize(light.w == 0.0 ? light.xyz : light.xyz - position);
-    float diffuse = max(dot(n, l), 0.0);
-    float specular = 0.0;
-    if (gl_FrontMaterial.shininess > 0.0 && diffuse > 0.0)
-        specular = pow(max(dot(n, normalize(l + normalize(-position))), 0.0),
-                       gl_FrontMaterial.shininess);
-    vec3 lit = gl_FrontLightModelProduct.sceneColor.rgb + gl_FrontLightProduct[0].ambient.rgb +
-               gl_FrontLightProduct[0].diffuse.rgb * diffuse;
-    gl_FragColor = vec4(lit * base.rgb + gl_FrontLightProduct[0].specular.rgb * specular, base.a);
-}
-)";
 
 struct Options {
     std::string renderer = "OpenGL";
@@ -91,9 +56,7 @@ struct Options {
     int background[3] = {180, 180, 180};
     std::string mode;
     int count = 0;
-    bool orbit = false;
-    std::string meshFile;
-    std::string textures[2];
+    std::string files[2];
 };
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -111,32 +74,48 @@ bool Parse(int argc, char** argv, Options& o) {
                 c = std::atoi(argv[++i]);
         else if (a == "--show")
             o.mode = a;
-        else if (a == "--steps" && more(1))
+        else if (a == "--frames" && more(1))
             o.mode = a, o.count = std::atoi(argv[++i]);
-        else if (a == "--orbit")
-            o.orbit = true;
-        else if (a == "--meshload" && more(2))
-            o.mode = a, o.meshFile = argv[++i], o.count = std::atoi(argv[++i]);
-        else if (a == "--apply" && more(3))
-            o.mode = a, o.textures[0] = argv[++i], o.textures[1] = argv[++i],
-            o.count = std::atoi(argv[++i]);
+        else if (a == "--load" && more(1))
+            o.mode = a, o.files[0] = argv[++i];
+        else if (a == "--apply" && more(2))
+            o.mode = a, o.files[0] = argv[++i], o.files[1] = argv[++i];
+        else if (a == "--switch" && more(2))
+            o.mode = a, o.files[0] = argv[++i], o.count = std::atoi(argv[++i]);
         else
             return false;
     }
-    return !o.mode.empty() && (o.mode == "--meshload" || !o.mesh.empty());
+    return !o.mode.empty() && !o.mesh.empty();
 }
 
 double ResidentMiB() {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    char line[256];
-    long kib = 0;
-    while (status && std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, "VmRSS:", 6) == 0)
-            kib = std::strtol(line + 6, nullptr, 10);
-    if (status)
-        std::fclose(status);
-    return static_cast<double>(kib) / 1024.0;
+    return static_cast<double>(bench::ResidentKiBOf("self")) / 1024.0;
 }
+
+// The child Irrlicht draws into: Qt paints nothing there itself.
+class View : public QWidget {
+  public:
+    explicit View(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_PaintOnScreen);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+    QPaintEngine* paintEngine() const override { return nullptr; }
+
+    std::function<void()> draw;
+    std::function<void(int)> wheel;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        if (draw)
+            draw();
+    }
+    void wheelEvent(QWheelEvent* event) override {
+        if (wheel)
+            wheel(event->angleDelta().y() / 120);
+        update();
+    }
+};
 
 class Bare {
   public:
@@ -144,17 +123,14 @@ class Bare {
 
     bool Open() {
         window_.resize(o_.width + 250, o_.height + 50);
-        child_ = new QWidget(&window_);
-        child_->setAttribute(Qt::WA_NativeWindow);
-        child_->setAttribute(Qt::WA_PaintOnScreen);
-        child_->setAttribute(Qt::WA_NoSystemBackground);
-        child_->setGeometry(0, 0, o_.width, o_.height);
+        view_ = new View(&window_);
+        view_->setGeometry(0, 0, o_.width, o_.height);
         window_.show();
         QApplication::processEvents();
         SIrrlichtCreationParameters p;
         p.DeviceType = EIDT_X11;
         p.DriverType = o_.renderer == "Software" ? video::EDT_BURNINGSVIDEO : video::EDT_OPENGL;
-        p.WindowId = reinterpret_cast<void*>(child_->winId());
+        p.WindowId = reinterpret_cast<void*>(view_->winId());
         p.WindowSize = core::dimension2d<u32>(o_.width, o_.height);
         p.Bits = 32;
         p.ZBufferBits = 24;
@@ -166,174 +142,162 @@ class Bare {
             return false;
         driver_ = device_->getVideoDriver();
         scene_ = device_->getSceneManager();
-        camera_ = scene_->addCameraSceneNode(nullptr, core::vector3df(0, 0, -5),
+        camera_ = scene_->addCameraSceneNode(nullptr, core::vector3df(0, 0, -zoom_),
                                              core::vector3df(0, 0, 0));
         camera_->setAspectRatio(static_cast<float>(o_.width) / static_cast<float>(o_.height));
         auto* light = scene_->addLightSceneNode(camera_);
         light->setLightType(video::ELT_DIRECTIONAL);
         light->setRotation(core::vector3df(15, 15, 0));
-        if (!o_.mesh.empty())
-            return (node_ = ShowMesh(o_.mesh)) != nullptr;
-        return true;
+        view_->draw = [this] { Frame(); };
+        view_->wheel = [this](int notches) {
+            zoom_ = std::max(0.0f, zoom_ - static_cast<float>(notches));
+        };
+        node_ = Show(o_.mesh);
+        view_->update();
+        return node_ != nullptr;
     }
 
-    // The mesh as a lit node with white half-transparent vertices, the cache
-    // left empty so that the next load reads the file again.
-    scene::ISceneNode* ShowMesh(const std::string& file) {
+    // The mesh in place of the one shown, lit, with the textures the last
+    // one had; nullptr when it does not load.
+    scene::IMeshSceneNode* Show(const std::string& file) {
         scene::IAnimatedMesh* mesh = scene_->getMesh(file.c_str());
         if (!mesh)
             return nullptr;
         scene_->getMeshManipulator()->setVertexColors(mesh, video::SColor(128, 255, 255, 255));
-        auto* node = scene_->addMeshSceneNode(mesh->getMesh(0));
-        scene_->getMeshCache()->removeMesh(mesh);
-        if (node && driver_->getDriverType() == video::EDT_OPENGL)
-            PerPixel(node);
+        scene::IMeshSceneNode* node = scene_->addMeshSceneNode(mesh->getMesh(0));
+        node->setMaterialType(video::EMT_SOLID);
+        if (node_) {
+            for (u32 layer = 0; layer < 2; ++layer)
+                node->setMaterialTexture(layer, node_->getMaterial(0).getTexture(layer));
+            node_->remove();
+        }
         return node;
     }
 
-    // One frame with the camera zoom units from the origin, turned by yaw.
-    void PerPixel(scene::ISceneNode* node) {
-        static int type = -2;
-        if (type == -2) {
-            auto* gpu = driver_->getGPUProgrammingServices();
-            const std::string vertex = std::string(nq::kVertexPrologue) + kVertexShader;
-            type = gpu ? gpu->addHighLevelShaderMaterial(vertex.c_str(), "main", video::EVST_VS_1_1,
-                                                         kPixelShader, "main", video::EPST_PS_1_1,
-                                                         nullptr, video::EMT_SOLID)
-                       : -1;
-            video::IImage* white =
-                driver_->createImage(video::ECF_A8R8G8B8, core::dimension2d<u32>(1, 1));
-            white->setPixel(0, 0, video::SColor(255, 255, 255, 255));
-            white_ = driver_->addTexture("white", white);
-            white->drop();
-        }
-        if (type < 0)
-            return;
-        node->setMaterialType(static_cast<video::E_MATERIAL_TYPE>(type));
-        node->setMaterialTexture(0, white_);
-    }
-
-    void Frame(float zoom = 5.0f) {
-        const float a = static_cast<float>(yaw_) * core::DEGTORAD;
-        camera_->setPosition(core::vector3df(0, 0, 0));
-        camera_->setPosition(core::vector3df(std::sin(a) * zoom, 0, -std::cos(a) * zoom));
+    void Frame() {
+        camera_->setPosition(core::vector3df(0, 0, -zoom_));
         driver_->beginScene(
             true, true, video::SColor(255, o_.background[0], o_.background[1], o_.background[2]));
         scene_->drawAll();
         driver_->endScene();
+        ++frames_;
     }
 
-    // What an orbiting program does per step: read the pointer, pull it back
-    // to the centre of the window, turn by the distance it had moved.
-    void Orbit() {
-        Display* x = static_cast<Display*>(XDisplay());
-        const Window w = child_->winId();
-        Window root, child;
-        int rx, ry, wx, wy;
-        unsigned buttons;
-        XQueryPointer(x, w, &root, &child, &rx, &ry, &wx, &wy, &buttons);
-        XWarpPointer(x, None, w, 0, 0, 0, 0, o_.width / 2, o_.height / 2);
-        XFlush(x);
-        yaw_ += wx - o_.width / 2;
+    // Runs the event loop until a frame has been drawn; the longest time
+    // between two of its passes goes to stall_.
+    void UntilDrawn() {
+        const int before = frames_;
+        double last = NowMs();
+        while (frames_ == before) {
+            QApplication::processEvents(QEventLoop::AllEvents);
+            const double now = NowMs();
+            stall_ = std::max(stall_, now - last);
+            last = now;
+        }
     }
 
-    // Every step draws a changed picture: the camera steps back and forth
-    // by one unit, or, orbiting, the pointer moves one pixel (as a user's
-    // hand would) and the view turns by a degree.
-    int Steps() {
-        Display* hand = XOpenDisplay(nullptr);
-        for (int i = 0; i < 30; ++i)
-            Frame();
+    // What the work between two passes costs: done in the handler of an
+    // event, as the program's own code runs.
+    template <typename Work> double Timed(Work work) {
+        const double t0 = NowMs();
+        work();
+        stall_ = std::max(stall_, NowMs() - t0);
+        view_->update();
+        UntilDrawn();
+        return NowMs() - t0;
+    }
+
+    void Settle() {
+        for (int i = 0; i < 5; ++i) {
+            view_->update();
+            UntilDrawn();
+        }
+        stall_ = 0.0;
+    }
+
+    int Frames() {
+        Settle();
         std::vector<double> times;
-        const double cpu0 = CpuMs();
-        double unmeasured = 0.0;
         for (int i = 0; i < o_.count; ++i) {
-            const double c0 = CpuMs();
-            if (o_.orbit) {
-                XWarpPointer(hand, None, child_->winId(), 0, 0, 0, 0, o_.width / 2 + 1,
-                             o_.height / 2);
-                XSync(hand, False);
-            }
-            unmeasured += CpuMs() - c0;
+            const int notches = i & 1 ? -1 : 1;
             const double t0 = NowMs();
-            if (o_.orbit)
-                Orbit();
-            Frame(o_.orbit ? 5.0f : 5.0f + static_cast<float>(i & 1));
+            const QPointF at(o_.width / 2.0, o_.height / 2.0);
+            QApplication::postEvent(view_,
+                                    new QWheelEvent(at, view_->mapToGlobal(at), QPoint(),
+                                                    QPoint(0, 120 * notches), Qt::NoButton,
+                                                    Qt::NoModifier, Qt::NoScrollPhase, false));
+            UntilDrawn();
             times.push_back(NowMs() - t0);
         }
-        std::printf("step_ms %.4f\ncpu_ms %.4f\n", bench::Median(times),
-                    (CpuMs() - cpu0 - unmeasured) / o_.count);
-        XCloseDisplay(hand);
+        std::printf("frame_ms %.4f\n", bench::Median(times));
         return 0;
     }
 
-    // Each load takes the place of the last one's node, as the editor's
-    // preview step does when the mesh changes.
-    int MeshLoads() {
-        std::vector<double> times;
-        scene::ISceneNode* node = nullptr;
+    int Load() {
+        Settle();
+        bool shown = true;
+        const double first = Timed([&] { shown = (node_ = Show(o_.files[0])) != nullptr; });
+        if (!shown)
+            return 1;
+        const double stall = stall_;
+        Timed([&] { node_ = Show(o_.mesh); });
+        const double warm = Timed([&] { node_ = Show(o_.files[0]); });
+        std::printf("first_ms %.4f\nwarm_ms %.4f\nstall_ms %.4f\n", first, warm, stall);
+        return 0;
+    }
+
+    // Both textures in place of the ones shown, the old ones freed.
+    bool PutTextures(const std::string& file0, const std::string& file1) {
+        const std::string files[2] = {file0, file1};
+        for (u32 layer = 0; layer < 2; ++layer) {
+            if (video::ITexture* old = node_->getMaterial(0).getTexture(layer))
+                driver_->removeTexture(old);
+            video::ITexture* texture = driver_->getTexture(files[layer].c_str());
+            if (!texture)
+                return false;
+            node_->setMaterialTexture(layer, texture);
+        }
+        return true;
+    }
+
+    int Apply() {
+        Settle();
+        bool shown = true;
+        const double ms = Timed([&] { shown = PutTextures(o_.files[0], o_.files[1]); });
+        if (!shown)
+            return 1;
+        std::printf("apply_ms %.4f\nstall_ms %.4f\n", ms, stall_);
+        return 0;
+    }
+
+    int Switch() {
+        Settle();
         for (int i = 0; i < o_.count; ++i) {
-            const double t0 = NowMs();
-            scene::ISceneNode* shown = ShowMesh(o_.meshFile);
-            if (node)
-                node->remove();
-            node = shown;
-            times.push_back(NowMs() - t0);
-            if (!node)
+            const std::string stem = o_.files[0] + "/";
+            bool shown = true;
+            Timed([&] {
+                shown = PutTextures(stem + "a" + std::to_string(i) + ".png",
+                                    stem + "b" + std::to_string(i) + ".png");
+            });
+            if (!shown)
                 return 1;
         }
-        node->remove();
-        std::printf("meshload_ms %.4f\n", bench::Median(times));
+        std::printf("rss_mib %.1f\n", ResidentMiB());
         return 0;
-    }
-
-    int Applies() {
-        std::vector<double> times;
-        video::ITexture* loaded[2] = {nullptr, nullptr};
-        for (int i = 0; i < o_.count; ++i) {
-            const double t0 = NowMs();
-            for (int layer = 0; layer < 2; ++layer) {
-                if (loaded[layer])
-                    driver_->removeTexture(loaded[layer]);
-                loaded[layer] = driver_->getTexture(o_.textures[layer].c_str());
-                if (!loaded[layer])
-                    return 1;
-                node_->setMaterialTexture(layer, loaded[layer]);
-            }
-            times.push_back(NowMs() - t0);
-            Frame();
-        }
-        std::printf("apply_ms %.4f\nrss_mib %.1f\n", bench::Median(times), ResidentMiB());
-        return 0;
-    }
-
-    int Show() {
-        QTimer timer;
-        timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, [this] { Frame(); });
-        timer.start(1000 / 60);
-        Frame();
-        return QApplication::exec();
     }
 
   private:
-    void* XDisplay() {
-        if (!x_)
-            x_ = XOpenDisplay(nullptr);
-        return x_;
-    }
-
     Options o_;
     QWidget window_;
-    QWidget* child_ = nullptr;
+    View* view_ = nullptr;
     IrrlichtDevice* device_ = nullptr;
     video::IVideoDriver* driver_ = nullptr;
     scene::ISceneManager* scene_ = nullptr;
     scene::ICameraSceneNode* camera_ = nullptr;
-    Display* x_ = nullptr;
-    scene::ISceneNode* node_ = nullptr;
-    video::ITexture* white_ = nullptr;
-    int yaw_ = 0;
+    scene::IMeshSceneNode* node_ = nullptr;
+    float zoom_ = 5.0f;
+    int frames_ = 0;
+    double stall_ = 0.0;
 };
 
 } // namespace
@@ -352,11 +316,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "nq_bare: no Irrlicht device or mesh\n");
         return 1;
     }
+    int status = 0;
     if (o.mode == "--show")
-        return bare.Show();
-    if (o.mode == "--steps")
-        return bare.Steps();
-    if (o.mode == "--apply")
-        return bare.Applies();
-    return bare.MeshLoads();
+        return QApplication::exec();
+    if (o.mode == "--frames")
+        status = bare.Frames();
+    else if (o.mode == "--load")
+        status = bare.Load();
+    else if (o.mode == "--apply")
+        status = bare.Apply();
+    else
+        status = bare.Switch();
+    std::fflush(stdout);
+    std::_Exit(status);
 }

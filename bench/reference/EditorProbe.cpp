@@ -1,24 +1,37 @@
 // The editor's side of the reference measurements: the editor started in
-// this process as the program entry starts it, measured the way the bare
-// reference program measures itself (see BareMain.cpp for the modes).
+// this process as the program entry starts it, then driven through its own
+// main loop (EditorApp::Update) the way a user drives it, and measured as
+// the bare reference program measures itself (see BareMain.cpp).
 //
-//   nq_editor_probe --renderer OpenGL|Software --steps N [--orbit]
-//   nq_editor_probe --renderer R --meshload FILE N
-//   nq_editor_probe --renderer R --apply FOLDER NAME0 NAME1 N [--fresh]
-//       N material applies with the two texture files of FOLDER; --fresh
-//       gives the files a new modification time before each apply, as an
-//       edit of them would; prints "apply_ms <median>" and "rss_mib <after>"
-//   nq_editor_probe --renderer R --panel      prints "panel W H"
-#include <time.h>
-
-#include <chrono>
+//   nq_editor_probe --renderer OpenGL|Software [--folder DIR] MODE
+// DIR is the working folder the mesh and texture names are relative to.
+// Modes (each prints "name value" lines):
+//   --panel                 "panel W H", the preview panel's size
+//   --frames N [--mesh M]   N wheel events posted one after another, the zoom
+//                           going in and out, each taken by one pass of the
+//                           main loop; "frame_ms <median>"
+//   --load M SAMPLE         the mesh setting changed to M, then to SAMPLE and
+//                           to M again, the loop run until each shows;
+//                           "first_ms", "warm_ms", "stall_ms" (the longest
+//                           time between two passes of the main loop)
+//   --apply NAME0 NAME1     the two textures put on the material as an edit
+//                           does, the loop run until both show; "apply_ms",
+//                           "stall_ms"
+//   --switch N              N times: DIR/a<i>.png and DIR/b<i>.png written
+//                           over the files in use (layer0.png, layer1.png),
+//                           the material applied, the loop run until both
+//                           show; "rss_mib" after the last (the editor and
+//                           the processes it started)
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "BenchEditor.h"
+#include "EditorApp.h"
 #include "EditorSettings.h"
 #include "EngineBinding.h"
 #include "Gui.h"
@@ -28,139 +41,149 @@
 #include "Platform.h"
 #include "Stats.h"
 
-// Last: X11's macros (None, Window) clash with the toolkit's names.
-#include <X11/Xlib.h>
-
 namespace {
 
-using bench::CpuMs;
+namespace fs = std::filesystem;
 using bench::NowMs;
 
-int PanelWidth() {
-    return gui::ClientWidth(MainWindow::previewPanel);
+// Kills a run that would otherwise wait for ever on a load that never shows.
+constexpr double kGiveUpMs = 120000.0;
+
+double stall = 0.0;
+
+// Main-loop passes until `done` holds after one; the longest time between
+// two passes (or the work before the first) goes to `stall`. False when it
+// never held.
+bool LoopUntil(double since, const std::function<bool()>& done) {
+    double last = since;
+    for (;;) {
+        EditorApp::Update();
+        const double now = NowMs();
+        stall = std::max(stall, now - last);
+        last = now;
+        if (done())
+            return true;
+        if (now - since > kGiveUpMs)
+            return false;
+    }
 }
 
-int PanelHeight() {
-    return gui::ClientHeight(MainWindow::previewPanel);
+// The loop's own start-up passes, so that what follows is measured alone.
+void Settle() {
+    const double start = NowMs();
+    LoopUntil(start, [start] { return NowMs() - start > 300.0; });
+    stall = 0.0;
 }
 
-// Preview steps as the main loop runs them on timer ticks, each drawing a
-// changed picture: the zoom steps back and forth by one, or, orbiting, the
-// pointer is moved one pixel off the centre (as a user's hand would) before
-// the step turns the view by a degree and pulls it back.
-int Steps(int count, bool orbit) {
-    Display* hand = XOpenDisplay(nullptr);
-    const Window panel = gui::PanelNativeHandle(MainWindow::previewPanel);
-    bench::MakeTimerTickCurrent();
-    for (int i = 0; i < 30; ++i)
-        MaterialView::Update();
-    MainWindow::orbitMode = orbit ? 1 : 0;
-    // Orbiting from the pointer's place at the centre, as after the first
-    // step of an orbit: the view turns about the vertical axis only, as the
-    // bare program's does.
-    MaterialView::lastMouseX = PanelWidth() / 2;
-    MaterialView::lastMouseY = PanelHeight() / 2;
+int Frames(int count) {
+    Settle();
     std::vector<double> times;
-    const double cpu0 = CpuMs();
-    double unmeasured = 0.0;
     for (int i = 0; i < count; ++i) {
-        const double c0 = CpuMs();
-        if (orbit) {
-            XWarpPointer(hand, None, panel, 0, 0, 0, 0, PanelWidth() / 2 + 1, PanelHeight() / 2);
-            XSync(hand, False);
-        } else {
-            EditorSettings::zoom = 5 + (i & 1);
-        }
-        unmeasured += CpuMs() - c0;
+        // The wheel event alone in the queue: one pass, one frame.
+        gui::FlushEvents();
         const double t0 = NowMs();
-        MaterialView::Update();
+        gui::PostEvent(
+            gui::Event{gui::MouseWheel, MainWindow::previewPanel, i & 1 ? -1 : 1, 0, 0, {}});
+        EditorApp::Update();
         times.push_back(NowMs() - t0);
     }
-    std::printf("step_ms %.4f\ncpu_ms %.4f\n", bench::Median(times),
-                (CpuMs() - cpu0 - unmeasured) / count);
-    MainWindow::orbitMode = 0;
-    EditorSettings::zoom = 5;
-    XCloseDisplay(hand);
+    std::printf("frame_ms %.4f\n", bench::Median(times));
     return 0;
 }
 
-// The engine calls the preview step makes when the mesh setting changes:
-// load, colour the vertices, a node for it in place of the old one, the mesh
-// freed.
-int MeshLoads(const std::string& file, int count) {
-    nq_handle node = 0;
-    std::vector<double> times;
-    for (int i = 0; i < count; ++i) {
-        const double t0 = NowMs();
-        const nq_handle mesh = nqMeshLoad(file);
-        if (mesh == 0)
-            return 1;
-        nqMeshVerticesColor(mesh, nqGetColor(128, 255, 255, 255), 1);
-        if (node != 0)
-            nqNodeFree(node);
-        node = nqMeshNode(mesh, 0, 0, 0);
-        nqMeshFree(mesh);
-        times.push_back(NowMs() - t0);
-    }
-    nqNodeFree(node);
-    std::printf("meshload_ms %.4f\n", bench::Median(times));
+// The mesh setting changed as the options dialog changes it; the preview
+// step loads the mesh.
+double ShowMesh(const std::string& name) {
+    const double t0 = NowMs();
+    EditorSettings::mesh = name;
+    if (!LoopUntil(t0, [&] { return MaterialView::loadedMesh == name; }))
+        return -1.0;
+    return NowMs() - t0;
+}
+
+int Load(const std::string& mesh, const std::string& sample) {
+    Settle();
+    const double first = ShowMesh(mesh);
+    const double firstStall = stall;
+    if (first < 0 || ShowMesh(sample) < 0)
+        return 1;
+    const double warm = ShowMesh(mesh);
+    if (warm < 0)
+        return 1;
+    std::printf("first_ms %.4f\nwarm_ms %.4f\nstall_ms %.4f\n", first, warm, firstStall);
     return 0;
 }
 
-// MaterialData::Apply as every edit ends in it: both layers loaded, the
-// material built and put on the preview node, the summary refreshed.
-int Applies(const std::string& folder, const std::string& name0, const std::string& name1,
-            int count, bool fresh) {
-    EditorSettings::path = folder + "/";
+bool BothShown() {
+    return MaterialData::textures[0] != 0 && MaterialData::textures[1] != 0;
+}
+
+// The textures put on the material as an edit of a layer's file name puts
+// them, then the loop until both show.
+double ApplyTextures(const std::string& name0, const std::string& name1) {
+    const double t0 = NowMs();
     MaterialData::textureFiles = {name0, name1};
     MaterialData::Apply();
-    std::vector<double> times;
-    auto stamp = std::filesystem::file_time_type::clock::now();
-    for (int i = 0; i < count; ++i) {
-        if (fresh) {
-            stamp += std::chrono::seconds(1);
-            for (const auto& name : {name0, name1})
-                std::filesystem::last_write_time(folder + "/" + name, stamp);
-        }
-        const double t0 = NowMs();
-        MaterialData::Apply();
-        times.push_back(NowMs() - t0);
-    }
-    if (MaterialData::textures[0] == 0 || MaterialData::textures[1] == 0)
+    if (!LoopUntil(t0, BothShown))
+        return -1.0;
+    return NowMs() - t0;
+}
+
+int Apply(const std::string& name0, const std::string& name1) {
+    Settle();
+    const double ms = ApplyTextures(name0, name1);
+    if (ms < 0)
         return 1;
-    std::printf("apply_ms %.4f\nrss_mib %.1f\n", bench::Median(times),
-                static_cast<double>(bench::TreeResidentKiB()) / 1024.0);
+    std::printf("apply_ms %.4f\nstall_ms %.4f\n", ms, stall);
+    return 0;
+}
+
+// Writes `from` over `to` as a painting program saves: a new file put in
+// place of the old one.
+void WriteOver(const fs::path& from, const fs::path& to) {
+    const fs::path part = to.string() + ".part";
+    fs::copy_file(from, part, fs::copy_options::overwrite_existing);
+    fs::rename(part, to);
+}
+
+int Switch(const std::string& folder, int count) {
+    Settle();
+    for (int i = 0; i < count; ++i) {
+        WriteOver(fs::path(folder) / ("a" + std::to_string(i) + ".png"),
+                  fs::path(folder) / "layer0.png");
+        WriteOver(fs::path(folder) / ("b" + std::to_string(i) + ".png"),
+                  fs::path(folder) / "layer1.png");
+        if (ApplyTextures("layer0.png", "layer1.png") < 0)
+            return 1;
+    }
+    std::printf("rss_mib %.1f\n", static_cast<double>(bench::TreeResidentKiB()) / 1024.0);
     return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string renderer = "OpenGL", mode, file;
-    int count = 0;
-    bool orbit = false, fresh = false;
+    std::string renderer = "OpenGL", mode, folder, mesh;
     std::string names[2];
+    int count = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--renderer" && i + 1 < argc)
             renderer = argv[++i];
-        else if (a == "--steps" && i + 1 < argc)
-            mode = a, count = std::atoi(argv[++i]);
-        else if (a == "--orbit")
-            orbit = true;
-        else if (a == "--meshload" && i + 2 < argc)
-            mode = a, file = argv[++i], count = std::atoi(argv[++i]);
+        else if (a == "--folder" && i + 1 < argc)
+            folder = argv[++i];
+        else if (a == "--mesh" && i + 1 < argc)
+            mesh = argv[++i];
         else if (a == "--panel")
             mode = a;
-        else if (a == "--apply" && i + 4 < argc)
-            mode = a, file = argv[++i], names[0] = argv[++i], names[1] = argv[++i],
-            count = std::atoi(argv[++i]);
-        else if (a == "--fresh")
-            fresh = true;
+        else if ((a == "--frames" || a == "--switch") && i + 1 < argc)
+            mode = a, count = std::atoi(argv[++i]);
+        else if ((a == "--load" || a == "--apply") && i + 2 < argc)
+            mode = a, names[0] = argv[++i], names[1] = argv[++i];
         else
             mode.clear(), i = argc;
     }
-    if (mode.empty()) {
+    if (mode.empty() || (mode != "--panel" && mode != "--frames" && folder.empty())) {
         std::fprintf(stderr, "usage: see the top of EditorProbe.cpp\n");
         return 2;
     }
@@ -176,15 +199,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "nq_editor_probe: %s\n", error.c_str());
         return 1;
     }
+    if (!folder.empty())
+        EditorSettings::path = folder + "/";
     int status = 0;
-    if (mode == "--panel")
-        std::printf("panel %d %d\n", PanelWidth(), PanelHeight());
-    else if (mode == "--steps")
-        status = Steps(count, orbit);
-    else if (mode == "--apply")
-        status = Applies(file, names[0], names[1], count, fresh);
-    else
-        status = MeshLoads(file, count);
+    if (mode == "--panel") {
+        std::printf("panel %d %d\n", gui::ClientWidth(MainWindow::previewPanel),
+                    gui::ClientHeight(MainWindow::previewPanel));
+    } else if (mode == "--frames") {
+        if (!mesh.empty() && ShowMesh(mesh) < 0)
+            status = 1;
+        else
+            status = Frames(count);
+    } else if (mode == "--load") {
+        status = Load(names[0], names[1]);
+    } else if (mode == "--apply") {
+        status = Apply(names[0], names[1]);
+    } else {
+        status = Switch(folder, count);
+    }
     std::fflush(stdout);
     bench::RemoveScratchDir();
     // As the editor ends: no tidying of the engine's objects.

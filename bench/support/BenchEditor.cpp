@@ -1,9 +1,9 @@
 #include "BenchEditor.h"
-#include "EngineBinding.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -95,8 +95,11 @@ bool StartEditor(const std::string& renderer, std::string& error) {
         EditorApp::Update();
     MakeTimerTickCurrent();
     MaterialView::Update();
-    nqLoadWait(-1);
-    MaterialView::Update();
+    // The engine does not wait long for a file: on a busy machine the sphere
+    // may arrive a few steps later, as it does for a user.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (MaterialView::loadedMesh != kSphere && std::chrono::steady_clock::now() < giveUp)
+        EditorApp::Update();
     startupResident = ResidentKiB();
 
     if (MaterialView::loadedMesh != kSphere)
