@@ -715,29 +715,3 @@ extern "C" Display* __wrap_XOpenDisplay(const char* name) {
         return given;
     return __real_XOpenDisplay(name);
 }
-
-// Irrlicht gives every device a GUI environment, whose built-in font is
-// decoded and made into a texture when the device is made: about 3 ms
-// before the first frame, for widgets the engine never draws. The engine
-// library is linked with --wrap for irr::gui::createGUIEnvironment (by its
-// mangled name), so its devices have none; Irrlicht checks for a missing
-// one wherever it would use it.
-extern "C" void*
-__wrap__ZN3irr3gui20createGUIEnvironmentEPNS_2io11IFileSystemEPNS_5video12IVideoDriverEPNS_11IOSOperatorE(
-    void*, void*, void*) {
-    return nullptr;
-}
-
-// Irrlicht makes a set of pointer shapes for every device with
-// XCreateFontCursor, which reads each one from the desktop's cursor theme and
-// sends its images to the server: about 2 ms before the first frame. The
-// engine never shows them (the host window sets the pointer), so the engine
-// library is linked with --wrap for XCreateFontCursor and XFreeCursor: the
-// device's shapes are None, and freeing None does nothing.
-extern "C" Cursor __wrap_XCreateFontCursor(Display*, unsigned int) {
-    return None;
-}
-extern "C" int __real_XFreeCursor(Display* display, Cursor cursor);
-extern "C" int __wrap_XFreeCursor(Display* display, Cursor cursor) {
-    return cursor == None ? 1 : __real_XFreeCursor(display, cursor);
-}

@@ -5,10 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
-#include <QIconEngine>
 #include <QPointer>
-#include <QProxyStyle>
-#include <QStyleOption>
 #include <QTimer>
 
 #include <fontconfig/fontconfig.h>
@@ -129,73 +126,6 @@ void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const Q
     PassOn(type, context, text);
 }
 
-// The style's toolbar extension icons, read from Qt's resources when first
-// drawn or measured instead of when asked for. Qt reads an image whose format
-// is not given by asking every image-format plugin first whether it reads it,
-// which loads them all (gif, ico, jpeg: about 0.6 ms), and every menu bar
-// and tool bar asks for its extension button's icon as it is made, at
-// start-up; the button shows only when a window is too narrow for its items.
-class DeferredIcon : public QIconEngine {
-  public:
-    // Of the option only the layout direction counts for these icons.
-    DeferredIcon(QStyle* style, QStyle::StandardPixmap which, const QStyleOption* option)
-        : style_(style), which_(which) {
-        if (option)
-            option_.direction = option->direction;
-        else
-            option_.direction = QGuiApplication::layoutDirection();
-    }
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
-               QIcon::State state) override {
-        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return Icon().actualSize(size, mode, state);
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return Icon().pixmap(size, mode, state);
-    }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
-                         qreal scale) override {
-        return Icon().pixmap(size, scale, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
-        return Icon().availableSizes(mode, state);
-    }
-    bool isNull() override {
-        return loaded_ ? icon_.isNull() : false; // the style has every icon
-    }
-    QString key() const override { return QStringLiteral("DeferredIcon"); }
-    QIconEngine* clone() const override { return new DeferredIcon(*this); }
-
-  private:
-    const QIcon& Icon() {
-        if (!loaded_ && style_)
-            icon_ = style_->standardIcon(which_, &option_);
-        loaded_ = true;
-        return icon_;
-    }
-
-    QPointer<QStyle> style_;
-    QStyle::StandardPixmap which_;
-    QStyleOption option_;
-    QIcon icon_;
-    bool loaded_ = false;
-};
-
-// The platform's style, with the icons above deferred.
-class ToolkitStyle : public QProxyStyle {
-  public:
-    QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
-                       const QWidget* widget) const override {
-        if (which == SP_ToolBarHorizontalExtensionButton ||
-            which == SP_ToolBarVerticalExtensionButton)
-            return QIcon(new DeferredIcon(baseStyle(), which, option));
-        return QProxyStyle::standardIcon(which, option, widget);
-    }
-};
-
 int gPointer = PointerDefault;
 
 Qt::CursorShape CursorFor(int shape) {
@@ -250,7 +180,6 @@ bool Init() {
     // stay in the C locale ("12.5", never "12,5"), whatever the user's.
     std::setlocale(LC_NUMERIC, "C");
     gApp->setQuitOnLastWindowClosed(false);
-    QApplication::setStyle(new ToolkitStyle);
     fontConfiguration.join();
     detail::MeasureFrameParts();
     detail::InstallHotKeyFilter();

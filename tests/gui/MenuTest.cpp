@@ -7,7 +7,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProxyStyle>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -277,8 +276,7 @@ TEST_F(Menus, AltWithTheFirstLetterOrF10OpenTheMenus) {
     EXPECT_TRUE(QueuedTags().empty());
 }
 
-// The menu bar's extension button, read only once it shows, shows the
-// platform style's own icon.
+// The menu bar's extension button shows the platform style's own icon.
 TEST_F(Menus, ANarrowWindowShowsTheExtensionButtonWithTheStylesIcon) {
     SetGadgetShape(window, 10, 10, 60, 300);
     FlushEvents();
@@ -288,9 +286,7 @@ TEST_F(Menus, ANarrowWindowShowsTheExtensionButtonWithTheStylesIcon) {
     ASSERT_NE(extension, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return extension->isVisible(); }));
 
-    auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
-    ASSERT_NE(proxy, nullptr);
-    const QImage expected = proxy->baseStyle()
+    const QImage expected = QApplication::style()
                                 ->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton)
                                 .pixmap(16, 16)
                                 .toImage();
