@@ -2,6 +2,7 @@
 // node. Internal to the engine library.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -76,10 +77,17 @@ bool FreeNamedTexture(nq_handle texture);
 // neither.
 const std::string* AnyTextureName(nq_handle texture);
 
+// Meshes of at least this many triangles are dense: in the preview their
+// triangles are a pixel or two, and light per vertex looks as it does per
+// pixel.
+constexpr std::size_t kDenseMeshTriangles = 50000;
+
 // Fills an Irrlicht material from a record and the textures of its two layers
 // (nullptr for none). meshHasTangents tells whether the geometry can carry the
-// normal and parallax mapped types.
+// normal and parallax mapped types; on a dense mesh a plain material is drawn
+// by the fixed pipeline.
 void ToIrrlicht(const Material& material, irr::video::ITexture* layer0,
-                irr::video::ITexture* layer1, bool meshHasTangents, irr::video::SMaterial& out);
+                irr::video::ITexture* layer1, bool meshHasTangents, bool denseMesh,
+                irr::video::SMaterial& out);
 
 } // namespace nq

@@ -49,9 +49,14 @@ bool Fogged(const Material& m) {
 }
 
 // A type of our own per-pixel lit shaders, or -1 where the driver runs none or
-// the material wants flat shading, which only the fixed pipeline gives.
-int LitType(const Material& m, ITexture* layer0, LitKind kind) {
-    return (m.flags & kFlatShaded) ? -1 : LitMaterialType(kind, Lit(m, layer0), Fogged(m));
+// the material wants flat shading, which only the fixed pipeline gives. On a
+// dense mesh (triangles no larger than a pixel or two in the preview) light
+// worked out per vertex looks as it does per pixel, and the fixed pipeline
+// draws a plain material for much less.
+int LitType(const Material& m, ITexture* layer0, LitKind kind, bool denseMesh) {
+    if ((m.flags & kFlatShaded) || (denseMesh && kind == LitKind::kPlain && !Fogged(m)))
+        return -1;
+    return LitMaterialType(kind, Lit(m, layer0), Fogged(m));
 }
 
 // The glow's colour: the material's light where the light falls straight on
@@ -71,13 +76,14 @@ SColorf GlowColour(const Material& m) {
 
 // Types whose effect needs something absent fall back to a type that still
 // shows the rest of the material.
-Drawing DrawingOf(const Material& m, ITexture* layer0, ITexture* layer1, bool meshHasTangents) {
+Drawing DrawingOf(const Material& m, ITexture* layer0, ITexture* layer1, bool meshHasTangents,
+                  bool denseMesh) {
     Drawing d;
     d.layers[0] = layer0;
     d.layers[1] = layer1;
     // The lit shaders read layer 0 always: white stands in for an empty one.
     const auto lit = [&](LitKind kind, E_MATERIAL_TYPE fallback) {
-        const int type = LitType(m, layer0, kind);
+        const int type = LitType(m, layer0, kind, denseMesh);
         d.type = type >= 0 ? static_cast<E_MATERIAL_TYPE>(type) : fallback;
         if (type >= 0 && !d.layers[0])
             d.layers[0] = WhiteTexture();
@@ -205,6 +211,13 @@ irr::scene::IMesh* MeshOf(irr::scene::ISceneNode* node) {
     return static_cast<irr::scene::IMeshSceneNode*>(node)->getMesh();
 }
 
+std::size_t TriangleCount(irr::scene::IMesh* mesh) {
+    std::size_t triangles = 0;
+    for (irr::u32 i = 0; mesh && i < mesh->getMeshBufferCount(); ++i)
+        triangles += mesh->getMeshBuffer(i)->getIndexCount() / 3;
+    return triangles;
+}
+
 bool MeshHasLayout(irr::scene::IMesh* mesh, E_VERTEX_TYPE layout) {
     if (!mesh || mesh->getMeshBufferCount() == 0)
         return false;
@@ -243,8 +256,8 @@ SColor Brighter(SColor c, float factor) {
 } // namespace
 
 void ToIrrlicht(const Material& m, ITexture* layer0, ITexture* layer1, bool meshHasTangents,
-                SMaterial& out) {
-    const Drawing drawing = DrawingOf(m, layer0, layer1, meshHasTangents);
+                bool denseMesh, SMaterial& out) {
+    const Drawing drawing = DrawingOf(m, layer0, layer1, meshHasTangents, denseMesh);
     out.MaterialType = drawing.type;
     // Just under one half, so that an alpha of 128 of 255 is kept.
     constexpr float kMaskThreshold = 0.49f;
@@ -307,9 +320,11 @@ int nq::nqNodeSetMaterial(nq_handle node, nq_handle material, int index) {
         nq::UseVertexLayout(target, nq::VertexLayout(m->type));
         nq::UseSphereMap(target, m->type == nq::kReflection || m->type == nq::kReflectionAlpha);
     }
-    const bool tangents = nq::MeshHasLayout(nq::MeshOf(target), irr::video::EVT_TANGENTS);
+    irr::scene::IMesh* mesh = nq::MeshOf(target);
+    const bool tangents = nq::MeshHasLayout(mesh, irr::video::EVT_TANGENTS);
+    const bool dense = nq::TriangleCount(mesh) >= nq::kDenseMeshTriangles;
     for (irr::u32 i = first; i < last; ++i)
-        nq::ToIrrlicht(*m, layer0, layer1, tangents, target->getMaterial(i));
+        nq::ToIrrlicht(*m, layer0, layer1, tangents, dense, target->getMaterial(i));
     if (index == 0 && glows) {
         const irr::video::SColorf glow = nq::GlowColour(*m);
         nq::UseVertexGlow(target, &glow);

@@ -3,9 +3,11 @@
 // the two layers of a material are decoded at the same time.
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "EngineTestSupport.h"
 #include "LargeFiles.h"
+#include "TestWindow.h"
 
 namespace nqtest {
 namespace {
@@ -60,6 +62,50 @@ TEST_F(LargeFileTest, AHostThatAsksAfterPendingReadsIsNotHeldUp) {
     const nq_handle named = nqTextureLoad(c.c_str(), 1 | NQ_TEXTURE_KEEP_NAME);
     EXPECT_STREQ(nqTextureFile(named), c.c_str());
     EXPECT_EQ(nqLoadWait(-1), 0);
+}
+
+// On a dense mesh a plain material is drawn by the fixed pipeline, lit per
+// vertex: it must look as the per-pixel shader draws it on the sample sphere,
+// highlight included.
+TEST_F(LargeFileTest, ADenseMeshLooksAsTheShaderDrawsTheSampleSphere) {
+    constexpr int kSide = 160;
+    TestWindow window(kSide, kSide);
+    ASSERT_EQ(nqDisplayOpen(kSide, kSide, 32, NQ_DRIVER_OPENGL, window.Id()), 1);
+    const nq_handle camera = nqCameraNode(0);
+    nqLightNode(camera);
+    nqNodeMove(camera, 0, 0, -5);
+    nqSceneAmbient(Argb(255, 60, 60, 60));
+    const auto picture = [&](int slices) {
+        const fs::path file = dir / ("sphere" + std::to_string(slices) + ".x");
+        WriteSphereX(file, slices, slices / 2 + 1);
+        const nq_handle mesh = nqMeshLoad(file.c_str());
+        EXPECT_NE(mesh, 0);
+        nqMeshVerticesColor(mesh, Argb(128, 255, 255, 255), 1);
+        const nq_handle node = nqMeshNode(mesh, 0, 0, 0);
+        nqMeshFree(mesh);
+        const nq_handle material =
+            MakeMaterial({"plain", 1, 0, 0, 0, Argb(255, 255, 255, 255), Argb(255, 200, 60, 40),
+                          Argb(255, 0, 0, 0), Argb(255, 255, 255, 255), 20.0f});
+        EXPECT_EQ(nqNodeSetMaterial(node, material, 0), 1);
+        nqMaterialFree(material);
+        DrawFrame(camera, Argb(255, 0, 0, 255));
+        std::vector<Rgb> samples;
+        for (int y = kSide / 4; y < kSide * 3 / 4; y += 4)
+            for (int x = kSide / 4; x < kSide * 3 / 4; x += 4)
+                samples.push_back(window.Pixel(x, y));
+        nqNodeFree(node);
+        return samples;
+    };
+    const std::vector<Rgb> sample = picture(64); // 4k triangles: per pixel
+    const std::vector<Rgb> dense = picture(320); // 100k triangles: per vertex
+    ASSERT_EQ(sample.size(), dense.size());
+    int close = 0, highlight = 0;
+    for (std::size_t i = 0; i < sample.size(); ++i) {
+        close += Near(sample[i], dense[i], 10) ? 1 : 0;
+        highlight += dense[i].g > 200 ? 1 : 0;
+    }
+    EXPECT_GE(close, static_cast<int>(sample.size()) * 95 / 100);
+    EXPECT_GT(highlight, 0) << "no specular highlight on the dense mesh";
 }
 
 } // namespace
