@@ -48,13 +48,21 @@ bool Fogged(const Material& m) {
     return (m.flags & kFog) != 0;
 }
 
+// Whether the material has a specular highlight.
+bool Highlight(const Material& m) {
+    return m.shininess > 0.0f && (static_cast<irr::u32>(m.specular) & 0xFFFFFFu) != 0;
+}
+
 // A type of our own per-pixel lit shaders, or -1 where the driver runs none or
-// the material wants flat shading, which only the fixed pipeline gives. On a
-// dense mesh (triangles no larger than a pixel or two in the preview) light
-// worked out per vertex looks as it does per pixel, and the fixed pipeline
-// draws a plain material for much less.
+// the material wants flat shading, which only the fixed pipeline gives. A
+// plain material's light worked out per vertex looks as it does per pixel
+// where it has no highlight (diffuse light varies slowly over a triangle), or
+// on a dense mesh (triangles of a pixel or two in the preview): the fixed
+// pipeline draws it for much less.
 int LitType(const Material& m, ITexture* layer0, LitKind kind, bool denseMesh) {
-    if ((m.flags & kFlatShaded) || (denseMesh && kind == LitKind::kPlain && !Fogged(m)))
+    const bool perVertexAlike =
+        kind == LitKind::kPlain && !Fogged(m) && (denseMesh || !Highlight(m));
+    if ((m.flags & kFlatShaded) || perVertexAlike)
         return -1;
     return LitMaterialType(kind, Lit(m, layer0), Fogged(m));
 }

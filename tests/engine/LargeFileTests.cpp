@@ -1,6 +1,7 @@
 // Files of the sizes real assets have load, however long their decoding
 // takes, while the host that asks after pending reads goes on at once; and
 // the two layers of a material are decoded at the same time.
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -64,10 +65,10 @@ TEST_F(LargeFileTest, AHostThatAsksAfterPendingReadsIsNotHeldUp) {
     EXPECT_EQ(nqLoadWait(-1), 0);
 }
 
-// On a dense mesh a plain material is drawn by the fixed pipeline, lit per
-// vertex: it must look as the per-pixel shader draws it on the sample sphere,
-// highlight included.
-TEST_F(LargeFileTest, ADenseMeshLooksAsTheShaderDrawsTheSampleSphere) {
+// A plain material without a highlight, or on a dense mesh, is drawn by the
+// fixed pipeline, lit per vertex: it must look as the per-pixel shader draws
+// it.
+TEST_F(LargeFileTest, LightPerVertexLooksAsPerPixelWhereTheFixedPipelineDraws) {
     constexpr int kSide = 160;
     TestWindow window(kSide, kSide);
     ASSERT_EQ(nqDisplayOpen(kSide, kSide, 32, NQ_DRIVER_OPENGL, window.Id()), 1);
@@ -75,9 +76,10 @@ TEST_F(LargeFileTest, ADenseMeshLooksAsTheShaderDrawsTheSampleSphere) {
     nqLightNode(camera);
     nqNodeMove(camera, 0, 0, -5);
     nqSceneAmbient(Argb(255, 60, 60, 60));
-    const auto picture = [&](int slices) {
+    const auto picture = [&](int slices, nq_color specular, float shininess) {
         const fs::path file = dir / ("sphere" + std::to_string(slices) + ".x");
-        WriteSphereX(file, slices, slices / 2 + 1);
+        if (!fs::exists(file))
+            WriteSphereX(file, slices, slices / 2 + 1);
         const nq_handle mesh = nqMeshLoad(file.c_str());
         EXPECT_NE(mesh, 0);
         nqMeshVerticesColor(mesh, Argb(128, 255, 255, 255), 1);
@@ -85,7 +87,7 @@ TEST_F(LargeFileTest, ADenseMeshLooksAsTheShaderDrawsTheSampleSphere) {
         nqMeshFree(mesh);
         const nq_handle material =
             MakeMaterial({"plain", 1, 0, 0, 0, Argb(255, 255, 255, 255), Argb(255, 200, 60, 40),
-                          Argb(255, 0, 0, 0), Argb(255, 255, 255, 255), 20.0f});
+                          Argb(255, 0, 0, 0), specular, shininess});
         EXPECT_EQ(nqNodeSetMaterial(node, material, 0), 1);
         nqMaterialFree(material);
         DrawFrame(camera, Argb(255, 0, 0, 255));
@@ -96,16 +98,22 @@ TEST_F(LargeFileTest, ADenseMeshLooksAsTheShaderDrawsTheSampleSphere) {
         nqNodeFree(node);
         return samples;
     };
-    const std::vector<Rgb> sample = picture(64); // 4k triangles: per pixel
-    const std::vector<Rgb> dense = picture(320); // 100k triangles: per vertex
-    ASSERT_EQ(sample.size(), dense.size());
-    int close = 0, highlight = 0;
-    for (std::size_t i = 0; i < sample.size(); ++i) {
-        close += Near(sample[i], dense[i], 10) ? 1 : 0;
-        highlight += dense[i].g > 200 ? 1 : 0;
-    }
-    EXPECT_GE(close, static_cast<int>(sample.size()) * 95 / 100);
-    EXPECT_GT(highlight, 0) << "no specular highlight on the dense mesh";
+    const auto alike = [](const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
+        int close = 0;
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+            close += Near(a[i], b[i], 10) ? 1 : 0;
+        return a.size() == b.size() && close >= static_cast<int>(a.size()) * 95 / 100;
+    };
+    const nq_color white = Argb(255, 255, 255, 255);
+    // The sample sphere (4k triangles) with a highlight: per pixel. The same
+    // on 100k triangles: per vertex.
+    const std::vector<Rgb> shaded = picture(64, white, 20.0f);
+    const std::vector<Rgb> dense = picture(320, white, 20.0f);
+    EXPECT_TRUE(alike(shaded, dense));
+    EXPECT_TRUE(std::any_of(dense.begin(), dense.end(), [](const Rgb& c) { return c.g > 200; }))
+        << "no highlight on the dense mesh";
+    // Without a highlight: per vertex, against a faint one drawn per pixel.
+    EXPECT_TRUE(alike(picture(64, Argb(255, 1, 1, 1), 1.0f), picture(64, white, 0.0f)));
 }
 
 } // namespace
