@@ -115,10 +115,13 @@ bool TextXComplete(DescriptorFile& file) {
 // then makes, if any, depends on whatever memory follows. Markers inside the
 // entropy-coded data are escaped (0xFF is followed by 0x00 or a restart
 // marker), so the first 0xFF 0xD9 after the scan header is its end.
+// Whatever starts with the start-of-image marker is checked, however short:
+// Irrlicht takes a file of three bytes FF D8 FF for a JPEG, and its decoder
+// then waits for ever for the data that never comes.
 bool JpegComplete(DescriptorFile& file) {
     const long size = file.getSize();
     unsigned char head[2];
-    if (size < 4 || !file.seek(0) || file.read(head, 2) != 2 || head[0] != 0xFF || head[1] != 0xD8)
+    if (size < 2 || !file.seek(0) || file.read(head, 2) != 2 || head[0] != 0xFF || head[1] != 0xD8)
         return true; // not a JPEG: other readers check their own sizes
     std::string data(static_cast<std::size_t>(size), '\0');
     if (!file.seek(0) ||

@@ -24,6 +24,7 @@
 #include "LoaderProtocol.h"
 #include "Sandbox.h"
 #include "TestWindow.h"
+#include "UniqueFd.h"
 
 namespace nqtest {
 namespace {
@@ -380,12 +381,13 @@ TEST_F(LoaderTest, TheLoaderRunsConfined) {
 // The filter itself, installed in a child of the test: what a decoder that
 // was made to run code of an attacker's choosing could still do.
 TEST(LoaderSandbox, TheFilterAllowsReadingAndReplyingOnly) {
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    nq::UniqueFd reader(ends[0]), writer(ends[1]);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        close(report[0]);
+        reader.Reset();
         const pid_t parent = getppid();
         if (!nq::loader::InstallSyscallFilter())
             _exit(100);
@@ -406,7 +408,7 @@ TEST(LoaderSandbox, TheFilterAllowsReadingAndReplyingOnly) {
             std::vector<char> big(16 << 20, 'x');
             return big.back() == 'x';
         }());
-        expect("write", write(report[1], "", 0) == 0);
+        expect("write", write(writer.Get(), "", 0) == 0);
         // What it must not do.
         expect("open", refused(open("/etc/hostname", O_RDONLY)));
         expect("openat", refused(openat(AT_FDCWD, "/etc/hostname", O_RDONLY)));
@@ -425,15 +427,15 @@ TEST(LoaderSandbox, TheFilterAllowsReadingAndReplyingOnly) {
         expect("kill", refused(kill(parent, 0)));
         expect("chdir", refused(chdir("/")));
         expect("unlink", refused(unlink("/tmp/nq-sandbox-probe")));
-        const ssize_t n = write(report[1], failed.data(), failed.size());
+        const ssize_t n = write(writer.Get(), failed.data(), failed.size());
         _exit(n == static_cast<ssize_t>(failed.size()) ? 0 : 101);
     }
-    close(report[1]);
+    writer.Reset();
     std::string failed;
     char buffer[512];
-    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;)
+    for (ssize_t n; (n = read(reader.Get(), buffer, sizeof buffer)) > 0;)
         failed.append(buffer, static_cast<std::size_t>(n));
-    close(report[0]);
+    reader.Reset();
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << status;

@@ -12,3 +12,29 @@
             std::abort();                                                                          \
         }                                                                                          \
     } while (0)
+
+#include <chrono>
+
+namespace nqfuzz {
+
+// The bound on one load through the engine: two thirds of the time the engine
+// gives its loader for a file (kLoadTimeLimitMs, 1500 ms). Any file decodes in
+// far less; a load over the bound means the loader spun on the input until
+// the engine gave up on it, which the editor shows as a frozen window, so it
+// is a finding although the engine went on.
+constexpr long kSlowLoadMs = 1000;
+
+using Clock = std::chrono::steady_clock;
+
+// Stops the process, as a broken check does, when the load that started at
+// `start` took longer than the bound.
+inline void CheckNotSlow(Clock::time_point start, const char* what) {
+    const long ms = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+    if (ms > kSlowLoadMs) {
+        std::fprintf(stderr, "slow input: %s took %ld ms (bound %ld ms)\n", what, ms, kSlowLoadMs);
+        std::abort();
+    }
+}
+
+} // namespace nqfuzz
