@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -109,6 +110,31 @@ bool TextXComplete(DescriptorFile& file) {
     return depth == 0;
 }
 
+// Whether the file's name ends in "." and the extension, in any case.
+bool HasExtension(DescriptorFile& file, const char* extension) {
+    const std::string name = file.getFileName().c_str();
+    const std::size_t length = std::strlen(extension);
+    if (name.size() <= length || name[name.size() - length - 1] != '.')
+        return false;
+    for (std::size_t i = 0; i < length; ++i)
+        if (std::tolower(static_cast<unsigned char>(name[name.size() - length + i])) !=
+            extension[i])
+            return false;
+    return true;
+}
+
+// A PLY file must end its header: Irrlicht's reader looks for the line
+// "end_header" for ever once the file has run out.
+bool PlyComplete(DescriptorFile& file) {
+    if (!HasExtension(file, "ply"))
+        return true;
+    std::string text(static_cast<std::size_t>(file.getSize()), '\0');
+    if (!file.seek(0) || file.read(text.data(), static_cast<irr::u32>(text.size())) !=
+                             static_cast<irr::s32>(text.size()))
+        return false;
+    return text.find("end_header") != std::string::npos;
+}
+
 // A JPEG file must hold the end-of-image marker after its first scan.
 // Irrlicht's JPEG reader feeds the decoder nothing more when the data runs
 // out, so the decoder of a cut file reads on past its buffer: the picture it
@@ -196,6 +222,15 @@ irr::s32 DescriptorFile::read(void* buffer, irr::u32 sizeToRead) {
     }
     if (got < want)
         readPastEnd_ = true; // the file is shorter than it was
+    // What was asked for and not there reads as zeros: Irrlicht's loaders
+    // read whole headers without looking at the count, and a header cut
+    // short would otherwise hold whatever the stack held (sizes that make a
+    // loader run for seconds or for ever, differently each time).
+    if (got < sizeToRead)
+        std::memset(out + got, 0, sizeToRead - got);
+    emptyReads_ = got == 0 && sizeToRead > 0 ? emptyReads_ + 1 : 0;
+    if (emptyReads_ > kMaxEmptyReads)
+        throw EndlessRead();
     pos_ += static_cast<long>(got);
     return static_cast<irr::s32>(got);
 }
@@ -207,8 +242,10 @@ bool DescriptorFile::seek(long finalPos, bool relativeMovement) {
     if (target < 0 || target > size_)
         return false;
     // Irrlicht starts every loader it tries at the start of the file.
-    if (target == 0)
+    if (target == 0) {
         readPastEnd_ = false;
+        emptyReads_ = 0;
+    }
     pos_ = target;
     return true;
 }
@@ -273,6 +310,9 @@ bool DecodeImage(const Decoders& decoders, DescriptorFile& file, std::string& pa
 bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, std::string& payload) {
     payload.clear();
     irr::scene::ISceneManager* scene = decoders.Scene();
+    if (!PlyComplete(file))
+        return false;
+    file.seek(0);
     irr::scene::IAnimatedMesh* animated = scene->getMesh(&file);
     irr::scene::IMesh* mesh = animated ? animated->getMesh(0) : nullptr;
     bool ok = mesh != nullptr && !file.ReadPastEnd() && TextXComplete(file) &&

@@ -6,6 +6,7 @@
 #include <irrlicht.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "IrrRef.h"
@@ -34,11 +35,22 @@ class Decoders {
     IrrRef<irr::scene::ISceneManager> scene_;
 };
 
+// Thrown by DescriptorFile::read at a loader that reads on at the end of the
+// file for ever.
+struct EndlessRead : std::runtime_error {
+    EndlessRead() : std::runtime_error("a loader reads on at the end of the file") {}
+};
+
 // An Irrlicht file over the first `size` bytes of an open descriptor, read
 // with pread. It never seeks outside them, so a loader that asks for a
 // position before the start or past the end is told no. `name` is what
 // getFileName reports (its extension picks the loader). Takes no ownership
 // of the descriptor.
+//
+// Bytes asked for past the end read as zeros. A loader that keeps reading at
+// the end without getting anything (some of Irrlicht's loop for ever on a cut
+// file) is stopped: after kMaxEmptyReads such reads in a row, read throws
+// EndlessRead, and what that loader left behind is not to be trusted.
 class DescriptorFile : public irr::io::IReadFile {
   public:
     DescriptorFile(int fd, long size, const std::string& name);
@@ -53,6 +65,10 @@ class DescriptorFile : public irr::io::IReadFile {
     // for bytes past the end: the file was cut short.
     bool ReadPastEnd() const { return readPastEnd_; }
 
+    // Far more than any loader reads at the end of a file it has finished:
+    // loaders that work read each part of a file once.
+    static constexpr unsigned kMaxEmptyReads = 4096;
+
   private:
     bool Fill(long at);
 
@@ -61,6 +77,7 @@ class DescriptorFile : public irr::io::IReadFile {
     long size_;
     long pos_ = 0;
     bool readPastEnd_ = false;
+    unsigned emptyReads_ = 0; // in a row, at the end
     char window_[64 * 1024];
     long windowStart_ = 0;
     long windowSize_ = 0;

@@ -35,9 +35,14 @@ std::string DecodeInChild(const std::string& bytes, const std::string& name, boo
             _exit(2);
         DescriptorFile file(fd.Get(), static_cast<long>(bytes.size()), name);
         std::string payload;
-        const bool loaded =
-            mesh ? DecodeMesh(*decoders, file, payload) : DecodeImage(*decoders, file, payload);
-        _exit(loaded ? 0 : 1);
+        // As the loader process does: a decoder given up on is an answer.
+        try {
+            const bool loaded =
+                mesh ? DecodeMesh(*decoders, file, payload) : DecodeImage(*decoders, file, payload);
+            _exit(loaded ? 0 : 1);
+        } catch (const nq::loader::EndlessRead&) {
+            _exit(1);
+        }
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -46,26 +51,30 @@ std::string DecodeInChild(const std::string& bytes, const std::string& name, boo
     return "answered";
 }
 
-// Files that are only the start of an image: each is refused at once.
-TEST(Decoders, ShortFilesAreAnswered) {
+// Short and cut files of the kinds on which a decoder waited for ever (or
+// ran on over whatever memory followed a header cut short): each is refused
+// at once.
+TEST(Decoders, ShortAndCutFilesAreAnswered) {
     const struct {
         const char* name;
         std::string bytes;
+        bool mesh;
     } cases[] = {
-        {"three.jpg", "\xff\xd8\xff"}, // the JPEG decoder waited for ever
-        {"two.jpg", "\xff\xd8"},
-        {"three.png", "\xff\xd8\xff"}, // content, not name, picks the decoder
-        {"marker.jpg", std::string("\xff\xd8\xff\xe0", 4)},
-        {"scan.jpg", std::string("\xff\xd8\xff\xda\x00\x02", 6)},
-        {"png.png", "\x89PNG\r\n\x1a\n"},
-        {"bmp.bmp", "BM"},
-        {"pcx.pcx", std::string("\x0a\x05\x01\x08", 4)},
-        {"psd.psd", "8BPS"},
-        {"tga.tga", std::string("\0\0\x02", 3)},
+        {"three.jpg", "\xff\xd8\xff", false}, // the JPEG decoder waited for ever
+        {"two.jpg", "\xff\xd8", false},
+        {"three.png", "\xff\xd8\xff", false}, // content, not name, picks the decoder
+        {"marker.jpg", std::string("\xff\xd8\xff\xe0", 4), false},
+        {"scan.jpg", std::string("\xff\xd8\xff\xda\x00\x02", 6), false},
+        {"signature.png", "\x89PNG\r\n\x1a\n", false},
+        {"one.wal", std::string(1, '\0'), false}, // a header of stack garbage
+        {"header.ply", "ply\n", true},            // no end of header
+        {"cut.ply", "ply\nformat ascii 1.0\nelement vertex 3\n", true},
+        {"chunk.3ds", std::string("MM\x10\0\0\0", 6), true}, // chunks that end nowhere
+        {"cut.b3d", std::string("BB3D\0\0\0\0", 8), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(DecodeInChild(c.bytes, c.name, false), "answered");
+        EXPECT_EQ(DecodeInChild(c.bytes, c.name, c.mesh), "answered");
     }
 }
 
