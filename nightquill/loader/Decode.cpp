@@ -228,8 +228,10 @@ irr::s32 DescriptorFile::read(void* buffer, irr::u32 sizeToRead) {
     // loader run for seconds or for ever, differently each time).
     if (got < sizeToRead)
         std::memset(out + got, 0, sizeToRead - got);
-    emptyReads_ = got == 0 && sizeToRead > 0 ? emptyReads_ + 1 : 0;
-    if (emptyReads_ > kMaxEmptyReads)
+    shortReads_ += got < sizeToRead ? 1 : 0;
+    bytesRead_ += got;
+    if (shortReads_ > kMaxShortReads ||
+        bytesRead_ > kMaxReadsOfTheFile * static_cast<std::uint64_t>(size_) + sizeof window_)
         throw EndlessRead();
     pos_ += static_cast<long>(got);
     return static_cast<irr::s32>(got);
@@ -244,7 +246,8 @@ bool DescriptorFile::seek(long finalPos, bool relativeMovement) {
     // Irrlicht starts every loader it tries at the start of the file.
     if (target == 0) {
         readPastEnd_ = false;
-        emptyReads_ = 0;
+        shortReads_ = 0;
+        bytesRead_ = 0;
     }
     pos_ = target;
     return true;

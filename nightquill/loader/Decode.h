@@ -5,6 +5,7 @@
 
 #include <irrlicht.h>
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -47,10 +48,12 @@ struct EndlessRead : std::runtime_error {
 // getFileName reports (its extension picks the loader). Takes no ownership
 // of the descriptor.
 //
-// Bytes asked for past the end read as zeros. A loader that keeps reading at
-// the end without getting anything (some of Irrlicht's loop for ever on a cut
-// file) is stopped: after kMaxEmptyReads such reads in a row, read throws
-// EndlessRead, and what that loader left behind is not to be trusted.
+// Bytes asked for past the end read as zeros. A loader that reads on and on
+// (some of Irrlicht's loop for ever on a cut file, at its end or over the
+// same bytes again) is stopped: once it has, since its last seek to the start,
+// come up short more than kMaxShortReads times or read the file more than
+// kMaxReadsOfTheFile times over, read throws EndlessRead, and what that
+// loader left behind is not to be trusted.
 class DescriptorFile : public irr::io::IReadFile {
   public:
     DescriptorFile(int fd, long size, const std::string& name);
@@ -65,9 +68,10 @@ class DescriptorFile : public irr::io::IReadFile {
     // for bytes past the end: the file was cut short.
     bool ReadPastEnd() const { return readPastEnd_; }
 
-    // Far more than any loader reads at the end of a file it has finished:
-    // loaders that work read each part of a file once.
-    static constexpr unsigned kMaxEmptyReads = 4096;
+    // Far more than any loader that works needs: it reads each part of a
+    // file once or twice, and past the end at most once.
+    static constexpr unsigned kMaxShortReads = 4096;
+    static constexpr std::uint64_t kMaxReadsOfTheFile = 64;
 
   private:
     bool Fill(long at);
@@ -77,7 +81,8 @@ class DescriptorFile : public irr::io::IReadFile {
     long size_;
     long pos_ = 0;
     bool readPastEnd_ = false;
-    unsigned emptyReads_ = 0; // in a row, at the end
+    unsigned shortReads_ = 0;     // since the last seek to the start
+    std::uint64_t bytesRead_ = 0; // since the last seek to the start
     char window_[64 * 1024];
     long windowStart_ = 0;
     long windowSize_ = 0;
