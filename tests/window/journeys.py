@@ -282,6 +282,23 @@ def unreadable_settings_kept_aside(ed):
         check(f.read() == TYPO_SETTINGS, "settings.xml.bad was changed at exit")
 
 
+@journey(settings_loop=True)
+def settings_that_cannot_be_reached_are_told(ed):
+    """A settings.xml that is a loop of links is told at start, in the status
+    bar, and again at exit, when the settings cannot be saved."""
+    status = ed.status_bar()
+    status.width = status.width * 3 // 4  # away from the size grip
+    bands = ed.shot(status).ink_bands("x", gap=12)
+    check(bands and bands[-1][1] - bands[0][0] > 250,
+          f"the status bar does not tell about the settings file: ink {bands}")
+    ed.wait_closed(ed.quit("no"))
+    notice = ed.dialog(APP_TITLE)
+    ed.key("Return", window=notice)
+    status = ed.wait_exit()
+    check(status == 0, f"exit status {status} after the notice")
+    check(os.path.islink(ed.settings_path), "the link in settings.xml's place was replaced")
+
+
 # -- keys, dialogs and the first orbit step ------------------------------------
 
 def status_extent(ed):
