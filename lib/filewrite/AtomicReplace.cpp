@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
 
 #include "UniqueFd.h"
 
@@ -97,11 +98,11 @@ long TemporaryOwner(std::string_view name) {
 // temporary's link and the rename). Only regular files of this routine's own
 // pattern go; those of a process that still runs are being written.
 void RemoveStaleTemporaries(const std::string& folder) {
-    DIR* dir = opendir(folder.c_str());
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), &closedir);
     if (!dir)
         return;
-    const int dirFd = dirfd(dir);
-    while (const dirent* entry = readdir(dir)) {
+    const int dirFd = dirfd(dir.get());
+    while (const dirent* entry = readdir(dir.get())) {
         const long pid = TemporaryOwner(entry->d_name);
         if (pid == 0 || pid == static_cast<long>(getpid()))
             continue;
@@ -111,7 +112,6 @@ void RemoveStaleTemporaries(const std::string& folder) {
         if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
             unlinkat(dirFd, entry->d_name, 0);
     }
-    closedir(dir);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
