@@ -135,6 +135,32 @@ bool PlyComplete(DescriptorFile& file) {
     return text.find("end_header") != std::string::npos;
 }
 
+// An MD2 file's sections must lie inside it: Irrlicht's reader allocates and
+// walks what its header claims (frames of thousands of vertices in a file of
+// a few hundred bytes) before it notices that the bytes are not there.
+bool Md2Complete(DescriptorFile& file) {
+    constexpr int kFields = 17; // magic, version, then 15 sizes, counts, offsets
+    std::int32_t h[kFields];
+    const long size = file.getSize();
+    if (size < static_cast<long>(sizeof h) || !file.seek(0) ||
+        file.read(h, sizeof h) != static_cast<irr::s32>(sizeof h) ||
+        std::memcmp(&h[0], "IDP2", 4) != 0)
+        return true; // not an MD2 file: its reader refuses it
+    const std::int64_t frameSize = h[4], skins = h[5], vertices = h[6], texcoords = h[7],
+                       triangles = h[8], glCommands = h[9], frames = h[10];
+    const std::int64_t offsetSkins = h[11], offsetTexcoords = h[12], offsetTriangles = h[13],
+                       offsetFrames = h[14], offsetGlCommands = h[15], offsetEnd = h[16];
+    // A frame: scale, translation, name, then four bytes a vertex.
+    if (vertices < 0 || frameSize < 40 + 4 * vertices)
+        return false;
+    const auto inside = [size](std::int64_t offset, std::int64_t count, std::int64_t each) {
+        return offset >= 0 && count >= 0 && offset <= size && count <= (size - offset) / each;
+    };
+    return inside(offsetSkins, skins, 64) && inside(offsetTexcoords, texcoords, 4) &&
+           inside(offsetTriangles, triangles, 12) && inside(offsetFrames, frames, frameSize) &&
+           inside(offsetGlCommands, glCommands, 4) && offsetEnd >= 0 && offsetEnd <= size;
+}
+
 // A JPEG file must hold the end-of-image marker after its first scan.
 // Irrlicht's JPEG reader feeds the decoder nothing more when the data runs
 // out, so the decoder of a cut file reads on past its buffer: the picture it
@@ -313,7 +339,7 @@ bool DecodeImage(const Decoders& decoders, DescriptorFile& file, std::string& pa
 bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, std::string& payload) {
     payload.clear();
     irr::scene::ISceneManager* scene = decoders.Scene();
-    if (!PlyComplete(file))
+    if (!PlyComplete(file) || !Md2Complete(file))
         return false;
     file.seek(0);
     irr::scene::IAnimatedMesh* animated = scene->getMesh(&file);

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "Decode.h"
@@ -51,6 +53,12 @@ std::string DecodeInChild(const std::string& bytes, const std::string& name, boo
     return "answered";
 }
 
+// A file of the fixtures folder, whole.
+std::string Fixture(const std::string& name) {
+    std::ifstream in(std::string(NQ_ENGINE_FIXTURES) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // Short and cut files of the kinds on which a decoder waited for ever (or
 // ran on over whatever memory followed a header cut short): each is refused
 // at once.
@@ -71,6 +79,9 @@ TEST(Decoders, ShortAndCutFilesAreAnswered) {
         {"cut.ply", "ply\nformat ascii 1.0\nelement vertex 3\n", true},
         {"chunk.3ds", std::string("MM\x10\0\0\0", 6), true}, // chunks that end nowhere
         {"cut.b3d", std::string("BB3D\0\0\0\0", 8), true},
+        // 739 bytes whose header claims 1.6 million frames: the MD2 reader
+        // allocated for them, ran on for a second and crashed.
+        {"frames.md2", Fixture("frames-beyond-the-file.md2"), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
