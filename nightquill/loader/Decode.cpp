@@ -251,9 +251,11 @@ irr::s32 DescriptorFile::read(void* buffer, irr::u32 sizeToRead) {
     // What was asked for and not there reads as zeros: Irrlicht's loaders
     // read whole headers without looking at the count, and a header cut
     // short would otherwise hold whatever the stack held (sizes that make a
-    // loader run for seconds or for ever, differently each time).
+    // loader run for seconds or for ever, differently each time). Headers are
+    // small; a large read past the end is of pixel or vertex data, which the
+    // cut file's refusal throws away, so only its start is cleared.
     if (got < sizeToRead)
-        std::memset(out + got, 0, sizeToRead - got);
+        std::memset(out + got, 0, std::min<std::size_t>(sizeToRead - got, sizeof window_));
     shortReads_ += got < sizeToRead ? 1 : 0;
     bytesRead_ += got;
     if (shortReads_ > kMaxShortReads ||
