@@ -74,6 +74,9 @@ TEST(Decoders, ShortAndCutFilesAreAnswered) {
         {"marker.jpg", std::string("\xff\xd8\xff\xe0", 4), false},
         {"scan.jpg", std::string("\xff\xd8\xff\xda\x00\x02", 6), false},
         {"signature.png", "\x89PNG\r\n\x1a\n", false},
+        // A header cut before its sizes: the data buffer they give must not
+        // be cleared whole.
+        {"cut.bmp", std::string("BM6\xc0\0\0\0\0\0\0\x36", 11), false},
         {"one.wal", std::string(1, '\0'), false}, // a header of stack garbage
         {"header.ply", "ply\n", true},            // no end of header
         {"cut.ply", "ply\nformat ascii 1.0\nelement vertex 3\n", true},
