@@ -161,6 +161,63 @@ bool Md2Complete(DescriptorFile& file) {
            inside(offsetGlCommands, glCommands, 4) && offsetEnd >= 0 && offsetEnd <= size;
 }
 
+std::uint32_t U32At(const std::string& bytes, std::size_t at) {
+    std::uint32_t v;
+    std::memcpy(&v, bytes.data() + at, sizeof v);
+    return v;
+}
+
+// The first `count` bytes of the file (fewer when it is shorter).
+std::string Head(DescriptorFile& file, std::size_t count) {
+    std::string bytes(std::min<std::size_t>(count, static_cast<std::size_t>(file.getSize())), '\0');
+    if (!file.seek(0) || file.read(bytes.data(), static_cast<irr::u32>(bytes.size())) !=
+                             static_cast<irr::s32>(bytes.size()))
+        bytes.clear();
+    return bytes;
+}
+
+// A .wal texture (Quake 2, or Half-Life's .wal2) must hold its whole header
+// and the pixels it claims: Irrlicht's readers take the header as read
+// whatever the count, so a file cut inside it gives sizes from the stack and
+// a decoder that runs on for seconds over memory that is not the file.
+bool WalComplete(DescriptorFile& file) {
+    const bool quake = HasExtension(file, "wal"), halfLife = HasExtension(file, "wal2");
+    if (!quake && !halfLife)
+        return true;
+    // name, width, height, four mipmap offsets (and more after them)
+    const std::size_t header = quake ? 100 : 40, at = quake ? 32 : 16;
+    const std::string head = Head(file, header);
+    if (head.size() < header)
+        return false;
+    const std::uint64_t width = U32At(head, at), height = U32At(head, at + 4),
+                        pixels = U32At(head, at + 8);
+    const std::uint64_t size = static_cast<std::uint64_t>(file.getSize());
+    return width > 0 && height > 0 && width <= wire::kMaxImageSide &&
+           height <= wire::kMaxImageSide && pixels + width * height <= size &&
+           (quake || size >= 768 + 2); // Half-Life's palette ends the file
+}
+
+// A 3DS or B3D mesh's outer chunk must lie inside the file and hold more
+// than its own header: a cut file made the readers go round over chunks of
+// no length, for ever, at the end of the file.
+bool OuterChunkComplete(DescriptorFile& file) {
+    const long size = file.getSize();
+    if (HasExtension(file, "3ds")) {
+        const std::string head = Head(file, 6); // id (2 bytes), length (4)
+        if (head.size() < 6)
+            return false;
+        const std::uint64_t length = U32At(head, 2);
+        return length > 6 && length <= static_cast<std::uint64_t>(size);
+    }
+    if (HasExtension(file, "b3d")) {
+        const std::string head = Head(file, 12); // "BB3D", length, version
+        if (head.size() < 12)
+            return false;
+        return U32At(head, 4) >= 4 && U32At(head, 4) <= static_cast<std::uint64_t>(size - 8);
+    }
+    return true;
+}
+
 // A JPEG file must hold the end-of-image marker after its first scan.
 // Irrlicht's JPEG reader feeds the decoder nothing more when the data runs
 // out, so the decoder of a cut file reads on past its buffer: the picture it
@@ -248,19 +305,6 @@ irr::s32 DescriptorFile::read(void* buffer, irr::u32 sizeToRead) {
     }
     if (got < want)
         readPastEnd_ = true; // the file is shorter than it was
-    // What was asked for and not there reads as zeros: Irrlicht's loaders
-    // read whole headers without looking at the count, and a header cut
-    // short would otherwise hold whatever the stack held (sizes that make a
-    // loader run for seconds or for ever, differently each time). Headers are
-    // small; a large read past the end is of pixel or vertex data, which the
-    // cut file's refusal throws away, so only its start is cleared.
-    if (got < sizeToRead)
-        std::memset(out + got, 0, std::min<std::size_t>(sizeToRead - got, sizeof window_));
-    shortReads_ += got < sizeToRead ? 1 : 0;
-    bytesRead_ += got;
-    if (shortReads_ > kMaxShortReads ||
-        bytesRead_ > kMaxReadsOfTheFile * static_cast<std::uint64_t>(size_) + sizeof window_)
-        throw EndlessRead();
     pos_ += static_cast<long>(got);
     return static_cast<irr::s32>(got);
 }
@@ -272,11 +316,8 @@ bool DescriptorFile::seek(long finalPos, bool relativeMovement) {
     if (target < 0 || target > size_)
         return false;
     // Irrlicht starts every loader it tries at the start of the file.
-    if (target == 0) {
+    if (target == 0)
         readPastEnd_ = false;
-        shortReads_ = 0;
-        bytesRead_ = 0;
-    }
     pos_ = target;
     return true;
 }
@@ -305,7 +346,7 @@ std::unique_ptr<Decoders> Decoders::Create() {
 
 bool DecodeImage(const Decoders& decoders, DescriptorFile& file, std::string& payload) {
     payload.clear();
-    if (!JpegComplete(file))
+    if (!JpegComplete(file) || !WalComplete(file))
         return false;
     file.seek(0);
     irr::video::IImage* image = decoders.Driver()->createImageFromFile(&file);
@@ -341,7 +382,7 @@ bool DecodeImage(const Decoders& decoders, DescriptorFile& file, std::string& pa
 bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, std::string& payload) {
     payload.clear();
     irr::scene::ISceneManager* scene = decoders.Scene();
-    if (!PlyComplete(file) || !Md2Complete(file))
+    if (!PlyComplete(file) || !Md2Complete(file) || !OuterChunkComplete(file))
         return false;
     file.seek(0);
     irr::scene::IAnimatedMesh* animated = scene->getMesh(&file);

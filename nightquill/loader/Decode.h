@@ -5,9 +5,7 @@
 
 #include <irrlicht.h>
 
-#include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "IrrRef.h"
@@ -36,24 +34,11 @@ class Decoders {
     IrrRef<irr::scene::ISceneManager> scene_;
 };
 
-// Thrown by DescriptorFile::read at a loader that reads on at the end of the
-// file for ever.
-struct EndlessRead : std::runtime_error {
-    EndlessRead() : std::runtime_error("a loader reads on at the end of the file") {}
-};
-
 // An Irrlicht file over the first `size` bytes of an open descriptor, read
 // with pread. It never seeks outside them, so a loader that asks for a
 // position before the start or past the end is told no. `name` is what
 // getFileName reports (its extension picks the loader). Takes no ownership
 // of the descriptor.
-//
-// Bytes asked for past the end read as zeros. A loader that reads on and on
-// (some of Irrlicht's loop for ever on a cut file, at its end or over the
-// same bytes again) is stopped: once it has, since its last seek to the start,
-// come up short more than kMaxShortReads times or read the file more than
-// kMaxReadsOfTheFile times over, read throws EndlessRead, and what that
-// loader left behind is not to be trusted.
 class DescriptorFile : public irr::io::IReadFile {
   public:
     DescriptorFile(int fd, long size, const std::string& name);
@@ -68,11 +53,6 @@ class DescriptorFile : public irr::io::IReadFile {
     // for bytes past the end: the file was cut short.
     bool ReadPastEnd() const { return readPastEnd_; }
 
-    // Far more than any loader that works needs: it reads each part of a
-    // file once or twice, and past the end at most once.
-    static constexpr unsigned kMaxShortReads = 4096;
-    static constexpr std::uint64_t kMaxReadsOfTheFile = 64;
-
   private:
     bool Fill(long at);
 
@@ -81,8 +61,6 @@ class DescriptorFile : public irr::io::IReadFile {
     long size_;
     long pos_ = 0;
     bool readPastEnd_ = false;
-    unsigned shortReads_ = 0;     // since the last seek to the start
-    std::uint64_t bytesRead_ = 0; // since the last seek to the start
     char window_[64 * 1024];
     long windowStart_ = 0;
     long windowSize_ = 0;

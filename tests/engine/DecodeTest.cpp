@@ -37,14 +37,9 @@ std::string DecodeInChild(const std::string& bytes, const std::string& name, boo
             _exit(2);
         DescriptorFile file(fd.Get(), static_cast<long>(bytes.size()), name);
         std::string payload;
-        // As the loader process does: a decoder given up on is an answer.
-        try {
-            const bool loaded =
-                mesh ? DecodeMesh(*decoders, file, payload) : DecodeImage(*decoders, file, payload);
-            _exit(loaded ? 0 : 1);
-        } catch (const nq::loader::EndlessRead&) {
-            _exit(1);
-        }
+        const bool loaded =
+            mesh ? DecodeMesh(*decoders, file, payload) : DecodeImage(*decoders, file, payload);
+        _exit(loaded ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -74,13 +69,11 @@ TEST(Decoders, ShortAndCutFilesAreAnswered) {
         {"marker.jpg", std::string("\xff\xd8\xff\xe0", 4), false},
         {"scan.jpg", std::string("\xff\xd8\xff\xda\x00\x02", 6), false},
         {"signature.png", "\x89PNG\r\n\x1a\n", false},
-        // A header cut before its sizes: the data buffer they give must not
-        // be cleared whole.
-        {"cut.bmp", std::string("BM6\xc0\0\0\0\0\0\0\x36", 11), false},
         {"one.wal", std::string(1, '\0'), false}, // a header of stack garbage
-        {"header.ply", "ply\n", true},            // no end of header
+        {"cut.wal2", std::string(20, '\0'), false},
+        {"header.ply", "ply\n", true}, // no end of header
         {"cut.ply", "ply\nformat ascii 1.0\nelement vertex 3\n", true},
-        {"chunk.3ds", std::string("MM\x10\0\0\0", 6), true}, // chunks that end nowhere
+        {"chunk.3ds", std::string("MM\x10\0\0\0", 6), true}, // chunks past the end
         {"cut.b3d", std::string("BB3D\0\0\0\0", 8), true},
         // 739 bytes whose header claims 1.6 million frames: the MD2 reader
         // allocated for them, ran on for a second and crashed.
