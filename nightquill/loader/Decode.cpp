@@ -198,16 +198,29 @@ bool WalComplete(DescriptorFile& file) {
 }
 
 // A 3DS or B3D mesh's outer chunk must lie inside the file and hold more
-// than its own header: a cut file made the readers go round over chunks of
-// no length, for ever, at the end of the file.
+// than its own header, and a 3DS file's chunks inside it must lie inside it:
+// a cut file made the readers go round over chunks of no length for ever.
 bool OuterChunkComplete(DescriptorFile& file) {
     const long size = file.getSize();
     if (HasExtension(file, "3ds")) {
-        const std::string head = Head(file, 6); // id (2 bytes), length (4)
-        if (head.size() < 6)
+        // Chunks: id (2 bytes), length (4, the header included). The outer
+        // chunk's children follow its header one after the other; each must
+        // hold at least its header and end inside its parent.
+        const std::string bytes = Head(file, static_cast<std::size_t>(size));
+        if (bytes.size() < 6 || bytes.size() != static_cast<std::size_t>(size))
             return false;
-        const std::uint64_t length = U32At(head, 2);
-        return length > 6 && length <= static_cast<std::uint64_t>(size);
+        const std::uint64_t length = U32At(bytes, 2);
+        if (length <= 6 || length > bytes.size())
+            return false;
+        for (std::uint64_t at = 6; at < length;) {
+            if (length - at < 6)
+                return false;
+            const std::uint64_t child = U32At(bytes, static_cast<std::size_t>(at) + 2);
+            if (child < 6 || child > length - at)
+                return false;
+            at += child;
+        }
+        return true;
     }
     if (HasExtension(file, "b3d")) {
         const std::string head = Head(file, 12); // "BB3D", length, version

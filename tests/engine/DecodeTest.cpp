@@ -74,6 +74,7 @@ TEST(Decoders, ShortAndCutFilesAreAnswered) {
         {"header.ply", "ply\n", true}, // no end of header
         {"cut.ply", "ply\nformat ascii 1.0\nelement vertex 3\n", true},
         {"chunk.3ds", std::string("MM\x10\0\0\0", 6), true}, // chunks past the end
+        {"children.3ds", std::string("MM\x10\0\0\0", 6) + std::string(10, '\0'), true},
         {"cut.b3d", std::string("BB3D\0\0\0\0", 8), true},
         // 739 bytes whose header claims 1.6 million frames: the MD2 reader
         // allocated for them, ran on for a second and crashed.
