@@ -197,6 +197,30 @@ bool WalComplete(DescriptorFile& file) {
            (quake || size >= 768 + 2); // Half-Life's palette ends the file
 }
 
+// A PCX image can hold no more pixels than its run-length code can make of
+// the bytes it has (a run is at most 63 bytes from two): Irrlicht's reader
+// decodes all the rows a header claims, for seconds, before it notices that
+// the file ran out. Irrlicht takes any image that starts with byte 0x0A for a
+// PCX when no reader of its extension does, so every such file is checked
+// but a .tga (whose image ID may be 10 bytes long).
+bool PcxComplete(DescriptorFile& file) {
+    if (HasExtension(file, "tga"))
+        return true;
+    const std::string head = Head(file, 128);
+    if (head.empty() || static_cast<unsigned char>(head[0]) != 0x0A)
+        return true;
+    if (head.size() < 128)
+        return false;
+    const auto u16 = [&head](std::size_t at) {
+        return static_cast<std::uint64_t>(static_cast<unsigned char>(head[at]) |
+                                          (static_cast<unsigned char>(head[at + 1]) << 8));
+    };
+    const std::uint64_t yMin = u16(6), yMax = u16(10);
+    const std::uint64_t rows = yMax >= yMin ? yMax - yMin + 1 : 0;
+    const std::uint64_t bytes = rows * static_cast<unsigned char>(head[65]) * u16(66);
+    return bytes <= 63 * static_cast<std::uint64_t>(file.getSize() - 128) / 2 + 63;
+}
+
 // A 3DS or B3D mesh's outer chunk must lie inside the file and hold more
 // than its own header, and a 3DS file's chunks inside it must lie inside it:
 // a cut file made the readers go round over chunks of no length for ever.
@@ -359,7 +383,7 @@ std::unique_ptr<Decoders> Decoders::Create() {
 
 bool DecodeImage(const Decoders& decoders, DescriptorFile& file, std::string& payload) {
     payload.clear();
-    if (!JpegComplete(file) || !WalComplete(file))
+    if (!JpegComplete(file) || !WalComplete(file) || !PcxComplete(file))
         return false;
     file.seek(0);
     irr::video::IImage* image = decoders.Driver()->createImageFromFile(&file);

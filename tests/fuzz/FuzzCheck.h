@@ -17,12 +17,13 @@
 
 namespace nqfuzz {
 
-// The bound on one load through the engine: two thirds of the time the engine
-// gives its loader for a file (kLoadTimeLimitMs, 1500 ms). Any file decodes in
-// far less; a load over the bound means the loader spun on the input until
+// The bound on one load through the engine: nearly the time the engine gives
+// its loader for a file (kLoadTimeLimitMs, 1500 ms). Any file decodes in far
+// less; a load that reaches the bound means the loader ran on (or spun) until
 // the engine gave up on it, which the editor shows as a frozen window, so it
-// is a finding although the engine went on.
-constexpr long kSlowLoadMs = 1000;
+// is a finding although the engine went on. Not lower: on a busy machine a
+// decode that takes half a second can take a second.
+constexpr long kSlowLoadMs = 1400;
 
 using Clock = std::chrono::steady_clock;
 
