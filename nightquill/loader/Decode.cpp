@@ -215,9 +215,12 @@ bool PcxComplete(DescriptorFile& file) {
         return static_cast<std::uint64_t>(static_cast<unsigned char>(head[at]) |
                                           (static_cast<unsigned char>(head[at + 1]) << 8));
     };
-    const std::uint64_t yMin = u16(6), yMax = u16(10);
-    const std::uint64_t rows = yMax >= yMin ? yMax - yMin + 1 : 0;
-    const std::uint64_t bytes = rows * static_cast<unsigned char>(head[65]) * u16(66);
+    const std::uint64_t xMin = u16(4), yMin = u16(6), xMax = u16(8), yMax = u16(10);
+    if (xMax < xMin || yMax < yMin)
+        return false; // sides below one wrap round to thousands of millions
+    const std::uint64_t line =
+        std::max<std::uint64_t>(u16(66) * static_cast<unsigned char>(head[65]), xMax - xMin + 1);
+    const std::uint64_t bytes = (yMax - yMin + 1) * line;
     return bytes <= 63 * static_cast<std::uint64_t>(file.getSize() - 128) / 2 + 63;
 }
 
