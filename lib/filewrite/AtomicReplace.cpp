@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
+
+#include "UniqueFd.h"
 
 namespace nq {
 namespace {
@@ -70,34 +73,45 @@ bool AllDigits(std::string_view text) {
     return true;
 }
 
-// Removes the temporaries for this target that a process which no longer
-// exists left behind (it was killed while it wrote).
-void RemoveStaleTemporaries(const std::string& folder, const std::string& target) {
-    const std::string prefix = TemporaryPrefix(target);
-    DIR* dir = opendir(folder.c_str());
+// Whether `name` is a temporary of this routine (".<target>.<pid>-<serial>"
+// and the suffix), and whose: its pid; 0 when it is not one.
+long TemporaryOwner(std::string_view name) {
+    const std::size_t suffixLength = std::strlen(kTemporarySuffix);
+    if (name.size() <= 1 + suffixLength || name[0] != '.' ||
+        name.substr(name.size() - suffixLength) != kTemporarySuffix)
+        return 0;
+    const std::string_view stem = name.substr(1, name.size() - 1 - suffixLength);
+    const std::size_t dot = stem.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return 0; // no target name
+    const std::string_view owner = stem.substr(dot + 1);
+    const std::size_t dash = owner.find('-');
+    if (dash == std::string_view::npos || dash > 10 || !AllDigits(owner.substr(0, dash)) ||
+        !AllDigits(owner.substr(dash + 1)) || owner.size() - dash - 1 > 10)
+        return 0;
+    const long pid = std::stol(std::string(owner.substr(0, dash)));
+    return pid > 0 && pid <= INT_MAX ? pid : 0;
+}
+
+// Removes the temporaries in the folder, of any target, that a process which
+// no longer exists left behind (it was killed while it wrote, or between the
+// temporary's link and the rename). Only regular files of this routine's own
+// pattern go; those of a process that still runs are being written.
+void RemoveStaleTemporaries(const std::string& folder) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), &closedir);
     if (!dir)
         return;
-    const int dirFd = dirfd(dir);
-    while (const dirent* entry = readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        const std::size_t suffixLength = std::strlen(kTemporarySuffix);
-        if (name.size() <= prefix.size() + suffixLength ||
-            name.substr(0, prefix.size()) != prefix ||
-            name.substr(name.size() - suffixLength) != kTemporarySuffix)
+    const int dirFd = dirfd(dir.get());
+    while (const dirent* entry = readdir(dir.get())) {
+        const long pid = TemporaryOwner(entry->d_name);
+        if (pid == 0 || pid == static_cast<long>(getpid()))
             continue;
-        const std::string_view middle =
-            name.substr(prefix.size(), name.size() - prefix.size() - suffixLength);
-        const std::size_t dash = middle.find('-');
-        if (dash == std::string_view::npos || !AllDigits(middle.substr(0, dash)) ||
-            !AllDigits(middle.substr(dash + 1)) || dash > 10)
-            continue;
-        const long pid = std::stol(std::string(middle.substr(0, dash)));
-        if (pid == static_cast<long>(getpid()) || pid <= 0 || pid > INT_MAX)
+        struct stat st {};
+        if (fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
             continue;
         if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
             unlinkat(dirFd, entry->d_name, 0);
     }
-    closedir(dir);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -116,11 +130,9 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 void SyncFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
+    const UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd)
+        fsync(fd.Get());
 }
 
 // errno stand-in: the folder's file system (or /proc) gives no unnamed files.
@@ -132,45 +144,45 @@ bool WriteTemporary(const std::string& folder, const std::string& name, std::str
                     bool unnamed, bool exists, const struct stat& old, std::optional<mode_t> mode,
                     std::string& temp, int& saved) {
     static unsigned serial = 0;
-    int fd = -1;
+    UniqueFd fd;
     if (unnamed) {
-        fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd < 0) {
+        fd.Reset(open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+        if (!fd) {
             const bool unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
             saved = unsupported ? kNoUnnamedFiles : errno;
             return false;
         }
     } else {
-        for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        for (int attempt = 0; !fd && attempt < 100; ++attempt) {
             temp = folder + "/" + TemporaryName(name, static_cast<long>(getpid()), ++serial);
-            fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0 && errno != EEXIST)
+            fd.Reset(open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            if (!fd && errno != EEXIST)
                 break;
         }
-        if (fd < 0) {
+        if (!fd) {
             saved = errno;
             temp.clear();
             return false;
         }
     }
-    bool ok = WriteAll(fd, bytes);
+    bool ok = WriteAll(fd.Get(), bytes);
     if (ok && exists && (old.st_uid != geteuid() || old.st_gid != getegid()))
-        (void)!fchown(fd, old.st_uid, old.st_gid); // kept where allowed
+        (void)!fchown(fd.Get(), old.st_uid, old.st_gid); // kept where allowed
     if (ok && (mode || exists))
-        ok = fchmod(fd, mode ? *mode : (old.st_mode & 07777)) == 0;
-    ok = ok && fsync(fd) == 0;
+        ok = fchmod(fd.Get(), mode ? *mode : (old.st_mode & 07777)) == 0;
+    ok = ok && fsync(fd.Get()) == 0;
     saved = ok ? 0 : errno;
     if (ok && unnamed) {
         const std::string candidate =
             folder + "/" + TemporaryName(name, static_cast<long>(getpid()), ++serial);
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
         ok = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0;
         if (ok)
             temp = candidate;
         else
             saved = errno == ENOENT ? kNoUnnamedFiles : errno;
     }
-    if (close(fd) != 0 && ok) {
+    if (!fd.Close() && ok) {
         ok = false;
         saved = errno;
     }
@@ -238,7 +250,7 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, std::optional<
     const bool exists = t.exists;
     const struct stat& old = t.old;
 
-    RemoveStaleTemporaries(folder, name);
+    RemoveStaleTemporaries(folder);
 
     // An unnamed file first (a kill before the rename leaves nothing behind),
     // else a hidden named one.

@@ -21,8 +21,9 @@ namespace nq {
 //    file is renamed over the target; the folder is synced afterwards;
 //  - the target keeps its permission bits, or gets `mode` when one is given;
 //    a new file gets 0666 less the umask;
-//  - temporaries of this routine left for the same target by a process that
-//    no longer exists (killed during a write) are removed.
+//  - temporaries of this routine left in the target's folder, for any
+//    target, by a process that no longer exists (killed during a write) are
+//    removed.
 // True when the new file is in place. On false nothing was changed, and
 // `error` (when given) says why.
 bool ReplaceFile(const std::string& path, std::string_view bytes,

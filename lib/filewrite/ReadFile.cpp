@@ -6,23 +6,25 @@
 
 #include <cerrno>
 
+#include "UniqueFd.h"
+
 namespace nq {
 
 bool ReadRegularFile(const std::string& path, std::size_t maxSize, std::string& bytes) {
     bytes.clear();
     // Non-blocking, so that opening a FIFO returns at once; fstat then tells
     // what was opened.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd)
         return false;
     struct stat st {};
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+    bool ok = fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) &&
               static_cast<std::size_t>(st.st_size) <= maxSize;
     if (ok)
         bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
     while (ok) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
+        const ssize_t n = read(fd.Get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -32,7 +34,6 @@ bool ReadRegularFile(const std::string& path, std::size_t maxSize, std::string& 
         bytes.append(buffer, static_cast<std::size_t>(n));
         ok = bytes.size() <= maxSize; // the file grew while it was read
     }
-    close(fd);
     if (!ok)
         bytes.clear();
     return ok;

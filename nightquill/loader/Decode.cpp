@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -109,16 +110,167 @@ bool TextXComplete(DescriptorFile& file) {
     return depth == 0;
 }
 
+// Whether the file's name ends in "." and the extension, in any case.
+bool HasExtension(DescriptorFile& file, const char* extension) {
+    const std::string name = file.getFileName().c_str();
+    const std::size_t length = std::strlen(extension);
+    if (name.size() <= length || name[name.size() - length - 1] != '.')
+        return false;
+    for (std::size_t i = 0; i < length; ++i)
+        if (std::tolower(static_cast<unsigned char>(name[name.size() - length + i])) !=
+            extension[i])
+            return false;
+    return true;
+}
+
+// A PLY file must end its header: Irrlicht's reader looks for the line
+// "end_header" for ever once the file has run out.
+bool PlyComplete(DescriptorFile& file) {
+    if (!HasExtension(file, "ply"))
+        return true;
+    std::string text(static_cast<std::size_t>(file.getSize()), '\0');
+    if (!file.seek(0) || file.read(text.data(), static_cast<irr::u32>(text.size())) !=
+                             static_cast<irr::s32>(text.size()))
+        return false;
+    return text.find("end_header") != std::string::npos;
+}
+
+// An MD2 file's sections must lie inside it: Irrlicht's reader allocates and
+// walks what its header claims (frames of thousands of vertices in a file of
+// a few hundred bytes) before it notices that the bytes are not there.
+bool Md2Complete(DescriptorFile& file) {
+    constexpr int kFields = 17; // magic, version, then 15 sizes, counts, offsets
+    std::int32_t h[kFields];
+    const long size = file.getSize();
+    if (size < static_cast<long>(sizeof h) || !file.seek(0) ||
+        file.read(h, sizeof h) != static_cast<irr::s32>(sizeof h) ||
+        std::memcmp(&h[0], "IDP2", 4) != 0)
+        return true; // not an MD2 file: its reader refuses it
+    const std::int64_t frameSize = h[4], skins = h[5], vertices = h[6], texcoords = h[7],
+                       triangles = h[8], glCommands = h[9], frames = h[10];
+    const std::int64_t offsetSkins = h[11], offsetTexcoords = h[12], offsetTriangles = h[13],
+                       offsetFrames = h[14], offsetGlCommands = h[15], offsetEnd = h[16];
+    // A frame: scale, translation, name, then four bytes a vertex.
+    if (vertices < 0 || frameSize < 40 + 4 * vertices)
+        return false;
+    const auto inside = [size](std::int64_t offset, std::int64_t count, std::int64_t each) {
+        return offset >= 0 && count >= 0 && offset <= size && count <= (size - offset) / each;
+    };
+    return inside(offsetSkins, skins, 64) && inside(offsetTexcoords, texcoords, 4) &&
+           inside(offsetTriangles, triangles, 12) && inside(offsetFrames, frames, frameSize) &&
+           inside(offsetGlCommands, glCommands, 4) && offsetEnd >= 0 && offsetEnd <= size;
+}
+
+std::uint32_t U32At(const std::string& bytes, std::size_t at) {
+    std::uint32_t v;
+    std::memcpy(&v, bytes.data() + at, sizeof v);
+    return v;
+}
+
+// The first `count` bytes of the file (fewer when it is shorter).
+std::string Head(DescriptorFile& file, std::size_t count) {
+    std::string bytes(std::min<std::size_t>(count, static_cast<std::size_t>(file.getSize())), '\0');
+    if (!file.seek(0) || file.read(bytes.data(), static_cast<irr::u32>(bytes.size())) !=
+                             static_cast<irr::s32>(bytes.size()))
+        bytes.clear();
+    return bytes;
+}
+
+// A .wal texture (Quake 2, or Half-Life's .wal2) must hold its whole header
+// and the pixels it claims: Irrlicht's readers take the header as read
+// whatever the count, so a file cut inside it gives sizes from the stack and
+// a decoder that runs on for seconds over memory that is not the file.
+bool WalComplete(DescriptorFile& file) {
+    const bool quake = HasExtension(file, "wal"), halfLife = HasExtension(file, "wal2");
+    if (!quake && !halfLife)
+        return true;
+    // name, width, height, four mipmap offsets (and more after them)
+    const std::size_t header = quake ? 100 : 40, at = quake ? 32 : 16;
+    const std::string head = Head(file, header);
+    if (head.size() < header)
+        return false;
+    const std::uint64_t width = U32At(head, at), height = U32At(head, at + 4),
+                        pixels = U32At(head, at + 8);
+    const std::uint64_t size = static_cast<std::uint64_t>(file.getSize());
+    return width > 0 && height > 0 && width <= wire::kMaxImageSide &&
+           height <= wire::kMaxImageSide && pixels + width * height <= size &&
+           (quake || size >= 768 + 2); // Half-Life's palette ends the file
+}
+
+// A PCX image can hold no more pixels than its run-length code can make of
+// the bytes it has (a run is at most 63 bytes from two): Irrlicht's reader
+// decodes all the rows a header claims, for seconds, before it notices that
+// the file ran out. Irrlicht takes any image that starts with byte 0x0A for a
+// PCX when no reader of its extension does, so every such file is checked
+// but a .tga (whose image ID may be 10 bytes long).
+bool PcxComplete(DescriptorFile& file) {
+    if (HasExtension(file, "tga"))
+        return true;
+    const std::string head = Head(file, 128);
+    if (head.empty() || static_cast<unsigned char>(head[0]) != 0x0A)
+        return true;
+    if (head.size() < 128)
+        return false;
+    const auto u16 = [&head](std::size_t at) {
+        return static_cast<std::uint64_t>(static_cast<unsigned char>(head[at]) |
+                                          (static_cast<unsigned char>(head[at + 1]) << 8));
+    };
+    const std::uint64_t xMin = u16(4), yMin = u16(6), xMax = u16(8), yMax = u16(10);
+    if (xMax < xMin || yMax < yMin)
+        return false; // sides below one wrap round to thousands of millions
+    const std::uint64_t line =
+        std::max<std::uint64_t>(u16(66) * static_cast<unsigned char>(head[65]), xMax - xMin + 1);
+    const std::uint64_t bytes = (yMax - yMin + 1) * line;
+    return bytes <= 63 * static_cast<std::uint64_t>(file.getSize() - 128) / 2 + 63;
+}
+
+// A 3DS or B3D mesh's outer chunk must lie inside the file and hold more
+// than its own header, and a 3DS file's chunks inside it must lie inside it:
+// a cut file made the readers go round over chunks of no length for ever.
+bool OuterChunkComplete(DescriptorFile& file) {
+    const long size = file.getSize();
+    if (HasExtension(file, "3ds")) {
+        // Chunks: id (2 bytes), length (4, the header included). The outer
+        // chunk's children follow its header one after the other; each must
+        // hold at least its header and end inside its parent.
+        const std::string bytes = Head(file, static_cast<std::size_t>(size));
+        if (bytes.size() < 6 || bytes.size() != static_cast<std::size_t>(size))
+            return false;
+        const std::uint64_t length = U32At(bytes, 2);
+        if (length <= 6 || length > bytes.size())
+            return false;
+        for (std::uint64_t at = 6; at < length;) {
+            if (length - at < 6)
+                return false;
+            const std::uint64_t child = U32At(bytes, static_cast<std::size_t>(at) + 2);
+            if (child < 6 || child > length - at)
+                return false;
+            at += child;
+        }
+        return true;
+    }
+    if (HasExtension(file, "b3d")) {
+        const std::string head = Head(file, 12); // "BB3D", length, version
+        if (head.size() < 12)
+            return false;
+        return U32At(head, 4) >= 4 && U32At(head, 4) <= static_cast<std::uint64_t>(size - 8);
+    }
+    return true;
+}
+
 // A JPEG file must hold the end-of-image marker after its first scan.
 // Irrlicht's JPEG reader feeds the decoder nothing more when the data runs
 // out, so the decoder of a cut file reads on past its buffer: the picture it
 // then makes, if any, depends on whatever memory follows. Markers inside the
 // entropy-coded data are escaped (0xFF is followed by 0x00 or a restart
 // marker), so the first 0xFF 0xD9 after the scan header is its end.
+// Whatever starts with the start-of-image marker is checked, however short:
+// Irrlicht takes a file of three bytes FF D8 FF for a JPEG, and its decoder
+// then waits for ever for the data that never comes.
 bool JpegComplete(DescriptorFile& file) {
     const long size = file.getSize();
     unsigned char head[2];
-    if (size < 4 || !file.seek(0) || file.read(head, 2) != 2 || head[0] != 0xFF || head[1] != 0xD8)
+    if (size < 2 || !file.seek(0) || file.read(head, 2) != 2 || head[0] != 0xFF || head[1] != 0xD8)
         return true; // not a JPEG: other readers check their own sizes
     std::string data(static_cast<std::size_t>(size), '\0');
     if (!file.seek(0) ||
@@ -243,7 +395,7 @@ std::unique_ptr<Decoders> Decoders::Create() {
 
 bool DecodeImage(const Decoders& decoders, DescriptorFile& file, std::string& payload) {
     payload.clear();
-    if (!JpegComplete(file))
+    if (!JpegComplete(file) || !WalComplete(file) || !PcxComplete(file))
         return false;
     file.seek(0);
     irr::video::IImage* image = decoders.Driver()->createImageFromFile(&file);
@@ -279,6 +431,9 @@ bool DecodeImage(const Decoders& decoders, DescriptorFile& file, std::string& pa
 bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, std::string& payload) {
     payload.clear();
     irr::scene::ISceneManager* scene = decoders.Scene();
+    if (!PlyComplete(file) || !Md2Complete(file) || !OuterChunkComplete(file))
+        return false;
+    file.seek(0);
     irr::scene::IAnimatedMesh* animated = scene->getMesh(&file);
     irr::scene::IMesh* mesh = animated ? animated->getMesh(0) : nullptr;
     bool ok = mesh != nullptr && !file.ReadPastEnd() && TextXComplete(file) &&

@@ -28,6 +28,7 @@
 
 #include "Context.h"
 #include "LoaderReply.h"
+#include "UniqueFd.h"
 
 extern char** environ;
 
@@ -81,30 +82,6 @@ const std::string& LoaderPath() {
     return LoaderPathStore();
 }
 
-// An open descriptor, closed with its owner.
-class Descriptor {
-  public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(Descriptor&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-    Descriptor& operator=(Descriptor&& o) noexcept {
-        if (this != &o)
-            Reset(std::exchange(o.fd_, -1));
-        return *this;
-    }
-    ~Descriptor() { Reset(); }
-    int Get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    void Reset(int fd = -1) {
-        if (fd_ >= 0)
-            close(fd_);
-        fd_ = fd;
-    }
-
-  private:
-    int fd_ = -1;
-};
-
 enum class Outcome {
     Loaded,      // a sound reply with the payload
     NotReadable, // the loader found nothing, crashed, or answered nonsense
@@ -117,7 +94,7 @@ struct Job {
     wire::Kind kind = wire::Kind::Image;
     std::string path;
     FileIdentity identity;
-    Descriptor file;
+    UniqueFd file;
     PayloadUse use;
     Clock::time_point requested = Clock::now();
     // A loader that did not take the request, or was stuck on it: the read
@@ -129,7 +106,7 @@ struct Job {
 // One loader process, the engine's end of its socket, and the read it works on.
 struct Worker {
     pid_t pid = -1;
-    Descriptor socket;
+    UniqueFd socket;
     int endStatus = 0; // how the last loader ended, from waitpid
     std::unique_ptr<Job> job;
     Clock::time_point lastProgress;
@@ -165,10 +142,10 @@ bool Start(Worker& w) {
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
         return false;
-    Descriptor ours(pair[0]);
+    UniqueFd ours(pair[0]);
     // Kept away from 0-3 here, so that moving it to 3 in the loader is a real
     // copy, which drops close-on-exec.
-    const Descriptor theirs(fcntl(pair[1], F_DUPFD_CLOEXEC, 10));
+    const UniqueFd theirs(fcntl(pair[1], F_DUPFD_CLOEXEC, 10));
     close(pair[1]);
     if (!theirs)
         return false;

@@ -94,6 +94,10 @@ void Shutdown() {
     MainWindow::Free();
     MaterialView::Free();
     EditorSettings::Save();
+    // The window is gone; a message still tells the user that this run's
+    // settings are lost.
+    if (!EditorSettings::saveNotice.empty())
+        gui::Notify(EditorSettings::saveNotice, false);
     nqLibFinish();
 }
 

@@ -8,19 +8,35 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <string>
+#include <vector>
+
 namespace gui {
 namespace detail {
 namespace {
 
 int refusedDrops = 0;
 
-QStringList LocalFiles(const QMimeData* data) {
-    QStringList files;
+// The local file a URL names, as the bytes of its name: a file name is bytes,
+// and one that is not UTF-8 would lose them on its way through a QString
+// (QUrl keeps such bytes percent-encoded). Empty for anything else.
+std::string LocalFileBytes(const QUrl& url) {
+    if (!url.isLocalFile())
+        return {};
+    if (!url.host().isEmpty())
+        return ToStd(url.toLocalFile()); // a file on another host: its UNC name
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+}
+
+std::vector<std::string> LocalFiles(const QMimeData* data) {
+    std::vector<std::string> files;
     if (!data || !data->hasUrls())
         return files;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            files << url.toLocalFile();
+    for (const QUrl& url : data->urls()) {
+        std::string file = LocalFileBytes(url);
+        if (!file.empty())
+            files.push_back(std::move(file));
+    }
     return files;
 }
 
@@ -52,7 +68,7 @@ class DropTarget : public QObject {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (LocalFiles(drag->mimeData()).isEmpty()) {
+            if (LocalFiles(drag->mimeData()).empty()) {
                 drag->ignore();
             } else {
                 drag->setDropAction(Qt::CopyAction);
@@ -62,8 +78,8 @@ class DropTarget : public QObject {
         }
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
-            const QStringList files = LocalFiles(drop->mimeData());
-            if (files.isEmpty()) {
+            const std::vector<std::string> files = LocalFiles(drop->mimeData());
+            if (files.empty()) {
                 drop->ignore();
                 return true;
             }
@@ -85,21 +101,21 @@ class DropTarget : public QObject {
     }
 
   private:
-    void Raised(const QStringList& files, const QPoint& at) {
+    void Raised(const std::vector<std::string>& files, const QPoint& at) {
         QWidget* widget = nullptr;
         const Gadget source = GadgetAt(window_, top_, at, widget);
         const QPoint local = widget->mapFrom(top_, at);
         int line = -1;
         if (auto* list = qobject_cast<QListWidget*>(widget))
             line = list->indexAt(list->viewport()->mapFrom(top_, at)).row();
-        for (const QString& file : files) {
+        for (const std::string& file : files) {
             Event event;
             event.id = AppOpenFile;
             event.source = source;
             event.data = line;
             event.x = local.x();
             event.y = local.y();
-            event.extra = ToStd(file);
+            event.extra = file;
             EmitEvent(event);
         }
     }

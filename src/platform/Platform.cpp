@@ -1,8 +1,10 @@
 // Process and file-system helpers over std::filesystem and /proc/self/exe.
 #include "Platform.h"
 
+#include <sys/stat.h>
 #include <time.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -62,6 +64,13 @@ int FileType(const std::string& path) {
     if (error || !fs::exists(status))
         return 0;
     return fs::is_directory(status) ? 2 : 1;
+}
+
+bool Missing(const std::string& path) {
+    if (path.empty())
+        return true;
+    struct stat st {};
+    return ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 std::string ExtractExt(const std::string& path) {

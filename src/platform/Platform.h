@@ -20,6 +20,11 @@ bool ChangeDir(const std::string& path);
 // 0 nothing there, 1 a file, 2 a folder.
 int FileType(const std::string& path);
 
+// Whether nothing is at path: true only when the system says so (no such
+// entry, or a link to none). A path that exists but cannot be looked at (a
+// loop of links, a folder without permission) is not missing.
+bool Missing(const std::string& path);
+
 // The text after the last "." of the last path component ("\" read as "/");
 // empty when that component has no ".".
 std::string ExtractExt(const std::string& path);

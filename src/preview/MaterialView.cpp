@@ -72,9 +72,11 @@ void FollowMeshSetting() {
 void WatchFilesInUse() {
     static std::vector<std::string> watched;
     std::vector<std::string> files;
+    // The files themselves, as the textures are loaded: a texture outside the
+    // working folder keeps its full name.
     for (const std::string& texture : MaterialData::textureFiles)
         if (!texture.empty())
-            files.push_back(EditorSettings::path + texture);
+            files.push_back(MaterialData::TexturePath(texture));
     if (!loadedMeshFile.empty())
         files.push_back(loadedMeshFile);
     if (files != watched) {

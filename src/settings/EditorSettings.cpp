@@ -25,6 +25,7 @@ int invert_mouse = 0;
 int zoom = 5;
 std::string mesh;
 std::string loadNotice;
+std::string saveNotice;
 
 namespace {
 
@@ -61,6 +62,8 @@ std::string& FolderOverride() {
     static std::string folder;
     return folder;
 }
+
+constexpr const char* kSaveFailed = "Settings could not be saved";
 
 // The reader's node type of an element's start.
 constexpr int kElementStart = 1;
@@ -151,7 +154,7 @@ int Load() {
     const std::string file = SettingsFile();
     nq_handle reader = nqXMLRead(file);
     loadNotice.clear();
-    if (reader == 0 && platform::FileType(file) != 0) {
+    if (reader == 0 && !platform::Missing(file)) {
         const std::string aside = KeepAside(file);
         loadNotice = aside.empty() ? "Settings could not be read; the defaults are used"
                                    : "Settings could not be read and were kept as " +
@@ -184,8 +187,11 @@ int WriteElement(nq_handle writer, const std::string& name, const std::string& t
 
 int Save() {
     nq_handle writer = nqXMLWrite(SettingsFile());
-    if (writer == 0)
+    saveNotice.clear();
+    if (writer == 0) {
+        saveNotice = kSaveFailed;
         return 0;
+    }
     nqXMLWriteHeader(writer);
     nqXMLWriteElement(writer, "settings", "", 0);
     nqXMLWriteLineBreak(writer);
@@ -212,7 +218,8 @@ int Save() {
     nqXMLWriteLineBreak(writer);
 
     nqXMLWriteClosingTag(writer, "settings");
-    nqXMLClose(writer);
+    if (nqXMLClose(writer) == 0)
+        saveNotice = kSaveFailed;
     return 0;
 }
 

@@ -25,11 +25,16 @@ extern std::string mesh; // preview mesh, relative to path
 // settings.xml exists but could not be read, and where it was kept; "" when
 // there is nothing to tell.
 extern std::string loadNotice;
+// What Save has to tell the user (at exit): that settings.xml could not be
+// written, so the settings of this run are lost; "" when it was written.
+extern std::string saveNotice;
 
 // Sets the defaults, reads settings.xml and enters the working folder. An
-// existing settings.xml that cannot be read is moved aside (see loadNotice).
+// existing settings.xml that cannot be read is moved aside (see loadNotice);
+// one that cannot even be looked at (a loop of links, no permission) is told
+// as well. Only a missing file is passed over in silence.
 int Load();
-// Writes settings.xml; a file that cannot be written is passed over.
+// Writes settings.xml; a file that cannot be written sets saveNotice.
 int Save();
 // One element on a line of its own: start tag, text, end tag, line break.
 int WriteElement(nq_handle writer, const std::string& name, const std::string& text);

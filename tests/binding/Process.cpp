@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "UniqueFd.h"
+
 namespace testing_support {
 
 RunResult RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& cwd) {
@@ -17,10 +19,12 @@ RunResult RunProgram(const std::vector<std::string>& argv, const std::filesystem
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
-        int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+        nq::UniqueFd out(open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        nq::UniqueFd err(open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        if (!out || !err || dup2(out.Get(), 1) < 0 || dup2(err.Get(), 2) < 0)
             _exit(127);
+        out.Reset(); // the program gets them as 1 and 2 only
+        err.Reset();
         if (!cwd.empty() && chdir(cwd.c_str()) != 0)
             _exit(127);
         std::vector<char*> args;

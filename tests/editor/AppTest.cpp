@@ -149,6 +149,8 @@ void PrintTo(const EndingCase& c, std::ostream* out) {
     } catch (const harness::ProcessExit& end) {
         std::fprintf(stderr, "ended after %zu questions, %zu notices\n", r.questions.size(),
                      r.notices.size());
+        for (const std::string& notice : r.notices)
+            std::fprintf(stderr, "notice: %s\n", notice.c_str());
         std::fflush(stderr);
         std::_Exit(end.status);
     }
@@ -201,3 +203,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<EndingCase>& instance) {
         return std::string(instance.param.name);
     });
+
+// Settings that cannot be written at exit (a loop of links in the file's
+// place) are told, though the window has already gone; the editor still ends
+// normally.
+TEST(QuitSettingsTest, SettingsThatCannotBeWrittenAreToldAtExit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path folder = ScratchFolder("settings_loop");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::create_symlink("settings.xml", folder / "settings.xml");
+    const EndingCase c{"settings_loop", {0}, {}, "", 1, "", {}};
+    EXPECT_EXIT(QuitInChild(folder, c), ::testing::ExitedWithCode(0),
+                "ended after 1 questions, 1 notices\nnotice: Settings could not be saved\n");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder / "settings.xml")));
+    fs::remove_all(folder);
+}

@@ -298,8 +298,56 @@ TEST_F(SettingsFileTest, SpecialFilesAreRefusedAtOnce) {
     EXPECT_EQ(S::path, MediaFolder());
 }
 
-TEST_F(SettingsFileTest, UnwritableFileIsPassedOver) {
-    S::SetSettingsFolder((folder_ / "missing").generic_string());
-    EXPECT_EQ(S::Save(), 0);
-    EXPECT_FALSE(fs::exists(folder_ / "missing"));
+// Only a settings file that is really missing is passed over in silence; one
+// that exists but cannot be read is told at start, and one that cannot be
+// written is told by Save (and so at exit). The file is left where it is.
+TEST_F(SettingsFileTest, OnlyAMissingFileIsPassedOverInSilence) {
+    const std::string unread = "Settings could not be read; the defaults are used";
+    const std::string unsaved = "Settings could not be saved";
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make; // in the settings folder
+        std::string loadNotice, saveNotice;
+    } cases[] = {
+        {"missing", [](const fs::path&) {}, "", ""},
+        {"dangling link",
+         [](const fs::path& f) { fs::create_symlink("elsewhere", f / "settings.xml"); }, "", ""},
+        {"loop of one link",
+         [](const fs::path& f) { fs::create_symlink("settings.xml", f / "settings.xml"); }, unread,
+         unsaved},
+        {"loop of two links",
+         [](const fs::path& f) {
+             fs::create_symlink("other.xml", f / "settings.xml");
+             fs::create_symlink("settings.xml", f / "other.xml");
+         },
+         unread, unsaved},
+        {"folder in a loop of links",
+         [](const fs::path& f) {
+             fs::create_symlink("looped", f / "looped");
+             S::SetSettingsFolder((f / "looped").generic_string());
+         },
+         unread, unsaved},
+        {"no settings folder",
+         [](const fs::path& f) { S::SetSettingsFolder((f / "missing").generic_string()); }, "",
+         unsaved},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = folder_ / c.name;
+        fs::create_directories(folder);
+        S::SetSettingsFolder(folder.generic_string());
+        c.make(folder);
+        const fs::path file = folder / "settings.xml";
+        const bool link = fs::is_symlink(fs::symlink_status(file));
+        Load();
+        EXPECT_EQ(S::loadNotice, c.loadNotice);
+        EXPECT_EQ(S::path, MediaFolder());
+        EXPECT_EQ(S::Save(), 0);
+        EXPECT_EQ(S::saveNotice, c.saveNotice);
+        EXPECT_EQ(fs::is_symlink(fs::symlink_status(file)), link); // not moved aside
+    }
+    // Written again, nothing is left to tell.
+    S::SetSettingsFolder(folder_.generic_string());
+    S::Save();
+    EXPECT_EQ(S::saveNotice, "");
 }

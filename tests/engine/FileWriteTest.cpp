@@ -11,12 +11,14 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "AtomicReplace.h"
 #include "EngineTestSupport.h"
+#include "UniqueFd.h"
 
 namespace nqtest {
 namespace {
@@ -125,6 +127,81 @@ TEST_F(FileWriteTest, AKillDuringAWriteLeavesNoTemporaryThatLasts) {
         ASSERT_TRUE(writer.write(file, "last"));
         EXPECT_EQ(FilesIn(folder), std::set<std::string>{"target"});
     }
+}
+
+bool IsOpen(int fd) {
+    return fcntl(fd, F_GETFD) != -1;
+}
+
+// The owner of a descriptor closes it on every way out of its scope, an
+// exception included, and never twice.
+TEST(UniqueFdTest, ClosesWhatItOwnsOnceOnEveryWayOut) {
+    int fd = -1;
+    try {
+        const nq::UniqueFd owner(open("/dev/null", O_RDONLY | O_CLOEXEC));
+        fd = owner.Get();
+        ASSERT_TRUE(IsOpen(fd));
+        throw std::runtime_error("thrown while open");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(IsOpen(fd));
+
+    nq::UniqueFd first(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    fd = first.Get();
+    nq::UniqueFd second(std::move(first));
+    EXPECT_FALSE(first.Valid());
+    EXPECT_TRUE(IsOpen(fd));
+    nq::UniqueFd other(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    const int replaced = other.Get();
+    other = std::move(second); // the one it held is closed
+    EXPECT_FALSE(IsOpen(replaced));
+    EXPECT_EQ(other.Get(), fd);
+
+    const int released = other.Release();
+    EXPECT_FALSE(other.Valid());
+    EXPECT_TRUE(IsOpen(released));
+    nq::UniqueFd last(released);
+    EXPECT_TRUE(last.Close());
+    EXPECT_FALSE(IsOpen(released));
+    EXPECT_TRUE(last.Close()); // nothing owned: nothing closed
+}
+
+// A complete temporary that a killed process left (killed between the
+// temporary's link and the rename) goes at the next save into its folder,
+// whatever file that save is for. Only the writers' own pattern goes, and only
+// that of a process that no longer runs.
+TEST_F(FileWriteTest, ASaveIntoAFolderRemovesTheTemporariesKilledWritersLeft) {
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string g = std::to_string(gone);
+    const fs::path folder = dir / "leftovers";
+    fs::create_directories(folder);
+    const std::string removed[] = {
+        nq::TemporaryName("stone.mat", gone, 3), // another file's
+        nq::TemporaryName("brick.mat", gone, 1), // the saved file's own
+        nq::TemporaryName(".hidden.mat", gone, 2),
+    };
+    const std::string kept[] = {
+        nq::TemporaryName("stone.mat", getppid(), 4), // its writer runs
+        ".stone.mat." + g + "-3.tmp",                 // another suffix
+        "stone.mat." + g + "-3.nqtmp",                // not hidden
+        ".stone.mat.x" + g + "-3.nqtmp",              // not a process id
+        ".stone.mat." + g + ".nqtmp",                 // no serial
+        "." + g + "-3.nqtmp",                         // no file name
+    };
+    for (const std::string& name : removed)
+        WriteBytes(folder / name, "complete");
+    for (const std::string& name : kept)
+        WriteBytes(folder / name, "someone else's");
+    const std::string folderLike = nq::TemporaryName("folder", gone, 5);
+    fs::create_directory(folder / folderLike);
+
+    ASSERT_TRUE(nq::ReplaceFile((folder / "brick.mat").string(), "new"));
+    std::set<std::string> expected(std::begin(kept), std::end(kept));
+    expected.insert({"brick.mat", folderLike});
+    EXPECT_EQ(FilesIn(folder), expected);
 }
 
 // What the writers write, their readers read: a document the reader would

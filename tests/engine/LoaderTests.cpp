@@ -22,10 +22,12 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "LargeFiles.h"
 #include "Loader.h"
 #include "LoaderProtocol.h"
 #include "Sandbox.h"
 #include "TestWindow.h"
+#include "UniqueFd.h"
 
 namespace nqtest {
 namespace {
@@ -85,6 +87,15 @@ std::vector<pid_t> Loaders() {
             found.push_back(std::stoi(name));
     }
     return found;
+}
+
+// How many bytes the process has read, from files and sockets alike.
+long long BytesRead(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    for (std::string line; std::getline(io, line);)
+        if (line.rfind("rchar:", 0) == 0)
+            return std::stoll(line.substr(6));
+    return 0;
 }
 
 // Kills every loader and waits until they have ended (the engine reaps them
@@ -243,8 +254,9 @@ TEST_F(LoaderTest, FailedFilesAreRememberedUntilTheyChange) {
 // machine too busy to run it) runs out of time; such a file is tried once
 // more before it is remembered, since the machine may have been busy.
 TEST_F(LoaderTest, AFileWhoseLoaderGoesQuietRunsOutOfTimeTwiceBeforeItIsRemembered) {
-    const fs::path file = dir / "slow.pcx";
-    WriteBytes(file, SlowPcx());
+    // A sound picture large enough to take the decoder a while.
+    const fs::path file = dir / "large.jpg";
+    WriteLargeJpeg(file, 4096);
     // The host asks after pending reads: a load hands the file over and
     // returns, and the test can stop the loader that works on it.
     nqLoadPending();
@@ -252,13 +264,12 @@ TEST_F(LoaderTest, AFileWhoseLoaderGoesQuietRunsOutOfTimeTwiceBeforeItIsRemember
         KillLoaders();
         if (nqTextureLoad(file.c_str(), 1) != 0 || std::string(nqLoadPending()).empty())
             return false; // remembered, or not handed over
-        // The loader takes the request at once; the decoder then runs for
-        // seconds without reading.
+        // Stopped once its decoder is reading the file: it took the request.
         EXPECT_TRUE(PollUntil([] {
-            nqLoadWait(10);
-            return Loaders().size() == 1u;
+            nqLoadWait(5);
+            const std::vector<pid_t> loaders = Loaders();
+            return loaders.size() == 1u && BytesRead(loaders[0]) > (256 << 10);
         }));
-        nqLoadWait(200);
         for (const pid_t loader : Loaders())
             kill(loader, SIGSTOP);
         const auto start = Clock::now();
@@ -427,12 +438,13 @@ TEST_F(LoaderTest, TheLoaderRunsConfined) {
 // The filter itself, installed in a child of the test: what a decoder that
 // was made to run code of an attacker's choosing could still do.
 TEST(LoaderSandbox, TheFilterAllowsReadingAndReplyingOnly) {
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    nq::UniqueFd reader(ends[0]), writer(ends[1]);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        close(report[0]);
+        reader.Reset();
         const pid_t parent = getppid();
         if (!nq::loader::InstallSyscallFilter())
             _exit(100);
@@ -453,7 +465,7 @@ TEST(LoaderSandbox, TheFilterAllowsReadingAndReplyingOnly) {
             std::vector<char> big(16 << 20, 'x');
             return big.back() == 'x';
         }());
-        expect("write", write(report[1], "", 0) == 0);
+        expect("write", write(writer.Get(), "", 0) == 0);
         // What it must not do.
         expect("open", refused(open("/etc/hostname", O_RDONLY)));
         expect("openat", refused(openat(AT_FDCWD, "/etc/hostname", O_RDONLY)));
@@ -477,15 +489,15 @@ TEST(LoaderSandbox, TheFilterAllowsReadingAndReplyingOnly) {
         expect("setrlimit files", refused(setrlimit(RLIMIT_NOFILE, &files)));
         rlimit space{};
         expect("prlimit parent", refused(prlimit(parent, RLIMIT_AS, nullptr, &space)));
-        const ssize_t n = write(report[1], failed.data(), failed.size());
+        const ssize_t n = write(writer.Get(), failed.data(), failed.size());
         _exit(n == static_cast<ssize_t>(failed.size()) ? 0 : 101);
     }
-    close(report[1]);
+    writer.Reset();
     std::string failed;
     char buffer[512];
-    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;)
+    for (ssize_t n; (n = read(reader.Get(), buffer, sizeof buffer)) > 0;)
         failed.append(buffer, static_cast<std::size_t>(n));
-    close(report[0]);
+    reader.Reset();
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << status;

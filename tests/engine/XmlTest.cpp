@@ -21,6 +21,7 @@
 
 #include "Export.h"
 #include "TestFiles.h"
+#include "UniqueFd.h"
 
 namespace {
 
@@ -251,10 +252,10 @@ TEST_F(XmlTest, FilesWhoseEncodingLiesAreRefusedQuietly) {
     };
     const fs::path captured = dir / "stderr";
     std::fflush(stderr);
-    const int saved = dup(2);
-    const int sink = open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(sink, 0);
-    dup2(sink, 2);
+    const nq::UniqueFd saved(dup(2));
+    const nq::UniqueFd sink(open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    ASSERT_TRUE(saved && sink);
+    dup2(sink.Get(), 2);
     std::vector<nq_handle> results;
     for (const auto& [what, bytes] : files) {
         WriteFile(dir / "doc.xml", bytes);
@@ -262,9 +263,7 @@ TEST_F(XmlTest, FilesWhoseEncodingLiesAreRefusedQuietly) {
         results.push_back(nqMaterialLoad((dir / "doc.xml").c_str()));
     }
     std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    close(sink);
+    dup2(saved.Get(), 2);
     EXPECT_EQ(results, std::vector<nq_handle>(2 * files.size(), 0));
     EXPECT_EQ(ReadFile(captured), "");
 }

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "UniqueFd.h"
+
 namespace nqfuzz {
 namespace {
 
@@ -47,14 +49,14 @@ const std::string& Folder() {
 std::string WriteInput(const std::string& name, const std::uint8_t* data, std::size_t size) {
     static std::int64_t stamp = 1000000000; // whole seconds since 1970, counted up
     const std::string path = Folder() + name;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    const nq::UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!fd) {
         std::perror("nq-fuzz: cannot write the input file");
         std::abort();
     }
     std::size_t done = 0;
     while (done < size) {
-        ssize_t n = write(fd, data + done, size - done);
+        ssize_t n = write(fd.Get(), data + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -65,8 +67,7 @@ std::string WriteInput(const std::string& name, const std::uint8_t* data, std::s
     }
     const timespec times[2] = {{stamp, 0}, {stamp, 0}};
     ++stamp;
-    futimens(fd, times);
-    close(fd);
+    futimens(fd.Get(), times);
     return path;
 }
 

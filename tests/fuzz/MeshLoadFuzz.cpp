@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     const std::string file = nqfuzz::WriteInputOfKind(kExtensions, data, size);
+    const auto start = nqfuzz::Clock::now();
     const nq_handle mesh = nqMeshLoad(file.c_str());
+    nqfuzz::CheckNotSlow(start, "nqMeshLoad");
     if (!mesh)
         return 0;
     NQFUZZ_CHECK(nqMeshVerticesColor(mesh, nqGetColor(255, 255, 255, 255), 1) == 1);

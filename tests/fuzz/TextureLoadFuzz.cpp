@@ -15,7 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     const std::string file = nqfuzz::WriteInputOfKind(kExtensions, data, size);
+    const auto start = nqfuzz::Clock::now();
     const nq_handle texture = nqTextureLoad(file.c_str(), 1);
+    nqfuzz::CheckNotSlow(start, "nqTextureLoad");
     if (!texture)
         return 0;
     const char* loadedFrom = nqTextureFile(texture);

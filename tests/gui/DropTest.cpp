@@ -35,10 +35,19 @@ class Drops : public ::testing::Test {
     }
     // Drops the data at a point of the window's client area; true when taken.
     bool Drop(const QList<QUrl>& urls, QPoint at) {
-        QWidget* top = detail::Find(window)->outer;
-        at = detail::Find(window)->client->mapTo(top, at);
         QMimeData data;
         data.setUrls(urls);
+        return DropData(data, at);
+    }
+    // Drops a URL list as a file manager sends it: the bytes of text/uri-list.
+    bool DropUriList(const QByteArray& uris, QPoint at) {
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"), uris);
+        return DropData(data, at);
+    }
+    bool DropData(const QMimeData& data, QPoint at) {
+        QWidget* top = detail::Find(window)->outer;
+        at = detail::Find(window)->client->mapTo(top, at);
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(top, &enter);
         if (!enter.isAccepted())
@@ -108,6 +117,27 @@ TEST_F(Drops, WhileAModalWindowIsOpenDropsAreRefusedAndCounted) {
     EXPECT_TRUE(Drop({file}, QPoint(100, 150)));
     EXPECT_EQ(Dropped().size(), 1u);
     EXPECT_EQ(TakeRefusedDrops(), 0);
+}
+
+// A file name is bytes: whatever the URL encodes reaches the event unchanged,
+// also bytes that are not UTF-8.
+TEST_F(Drops, DroppedNamesKeepTheirBytes) {
+    const struct {
+        const char* uri;
+        std::string file;
+    } cases[] = {
+        {"file:///tmp/caf%E9.mat", "/tmp/caf\xe9.mat"},        // Latin-1
+        {"file:///tmp/caf%C3%A9.mat", "/tmp/caf\xc3\xa9.mat"}, // UTF-8
+        {"file:///tmp/%FF%FE%80.mat", "/tmp/\xff\xfe\x80.mat"},
+        {"file:///tmp/a%20b%25c.mat", "/tmp/a b%c.mat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uri);
+        ASSERT_TRUE(DropUriList(QByteArray(c.uri) + "\r\n", QPoint(100, 150)));
+        const auto events = Dropped();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].extra, c.file);
+    }
 }
 
 TEST_F(Drops, DragsWithoutLocalFilesAreRefused) {

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "Gui.h"
+#include "UniqueFd.h"
 
 namespace {
 
@@ -73,13 +74,13 @@ class ScopedVariable {
 };
 
 // A listening socket at path, as a session bus daemon leaves in its runtime folder.
-int ListenAt(const std::string& path) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+nq::UniqueFd ListenAt(const std::string& path) {
+    nq::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     path.copy(address.sun_path, sizeof address.sun_path - 1);
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(fd, 1) != 0)
+    if (!fd || bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd.Get(), 1) != 0)
         ADD_FAILURE() << "cannot listen at " << path;
     return fd;
 }
@@ -92,7 +93,7 @@ TEST(StartUp, TheSessionBusIsTurnedOffOnlyWhenThereIsNoneToReach) {
     std::filesystem::create_directory(withBus);
     std::filesystem::create_directory(withoutBus);
     std::ofstream(withoutBus + "/bus") << "a plain file is no bus";
-    const int bus = ListenAt(withBus + "/bus");
+    nq::UniqueFd bus = ListenAt(withBus + "/bus");
     struct Case {
         const char* what;
         std::optional<std::string> address, runtime, expected;
@@ -111,7 +112,7 @@ TEST(StartUp, TheSessionBusIsTurnedOffOnlyWhenThereIsNoneToReach) {
         const char* now = std::getenv("DBUS_SESSION_BUS_ADDRESS");
         EXPECT_EQ(now ? std::optional<std::string>(now) : std::nullopt, c.expected);
     }
-    close(bus);
+    bus.Reset();
     std::filesystem::remove_all(folder);
 }
 

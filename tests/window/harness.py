@@ -172,7 +172,8 @@ def subwindows(window):
 class Editor:
     """One run of the editor from a fresh copy of the bundle."""
 
-    def __init__(self, name, without_engine=False, loader="as built", settings=None):
+    def __init__(self, name, without_engine=False, loader="as built", settings=None,
+                 settings_loop=False):
         if not os.path.isfile(os.path.join(DIST, "tools", "material-editor")):
             raise RuntimeError(f"no bundle in NQ_DIST_DIR={DIST!r}")
         self.name = name
@@ -192,6 +193,9 @@ class Editor:
         else:
             with open(self.settings_path, "w", encoding="utf-8") as f:
                 f.write(settings)
+        if settings_loop:  # a settings.xml that can be neither read nor written
+            os.remove(self.settings_path)
+            os.symlink("settings.xml", self.settings_path)
         self.window = None
         self.process = subprocess.Popen([os.path.join(self.root, "tools", "material-editor")],
                                         cwd="/", stdout=subprocess.PIPE, stderr=subprocess.PIPE)

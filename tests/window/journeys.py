@@ -313,6 +313,23 @@ def unreadable_settings_kept_aside(ed):
         check(f.read() == TYPO_SETTINGS, "settings.xml.bad was changed at exit")
 
 
+@journey(settings_loop=True)
+def settings_that_cannot_be_reached_are_told(ed):
+    """A settings.xml that is a loop of links is told at start, in the status
+    bar, and again at exit, when the settings cannot be saved."""
+    status = ed.status_bar()
+    status.width = status.width * 3 // 4  # away from the size grip
+    bands = ed.shot(status).ink_bands("x", gap=12)
+    check(bands and bands[-1][1] - bands[0][0] > 250,
+          f"the status bar does not tell about the settings file: ink {bands}")
+    ed.wait_closed(ed.quit("no"))
+    notice = ed.dialog(APP_TITLE)
+    ed.key("Return", window=notice)
+    status = ed.wait_exit()
+    check(status == 0, f"exit status {status} after the notice")
+    check(os.path.islink(ed.settings_path), "the link in settings.xml's place was replaced")
+
+
 # -- keys, dialogs and the first orbit step ------------------------------------
 
 def status_extent(ed):
@@ -553,6 +570,19 @@ def drop_material_anywhere_and_refusals(ed):
 
 
 @journey()
+def drop_material_whose_name_is_not_utf8(ed):
+    """A file name is bytes: a material named in Latin-1 opens when dropped."""
+    preview = ed.preview()
+    sphere = ed.wait_steady(preview)
+    name = os.fsdecode(b"caf\xe9.mat")
+    dropped = os.path.join(ed.media, "materials", name)
+    shutil.copy(os.path.join(ed.media, "materials", "checker.mat"), dropped)
+    ed.drop(*preview.centre, dropped)
+    ed.wait_change(preview, sphere, "the preview to show the dropped material")
+    end_with_no(ed)
+
+
+@journey()
 def drop_textures_on_preview_and_lines(ed):
     preview = ed.preview()
     sphere = ed.wait_steady(preview)
@@ -705,6 +735,25 @@ def texture_follows_the_disk(ed):
     print("seconds from each save to the new picture:", ", ".join(f"{w:.2f}" for w in waits))
     # Timing on a shared machine varies: the quickest shows what the editor does.
     check(min(waits) < 1.0, f"no change showed within a second: {waits}")
+    end_with_no(ed)
+
+
+@journey()
+def texture_outside_the_working_folder_follows_the_disk(ed):
+    """A texture from outside the working folder keeps its full name, and the
+    preview follows that file on disk as it follows one inside."""
+    preview = ed.preview()
+    outside = os.path.join(ed.root, "elsewhere")
+    os.makedirs(outside)
+    texture = os.path.join(outside, "outside.png")
+    with open(texture, "wb") as f:
+        f.write(solid_png((230, 20, 20)))
+    ed.drop(*preview.centre, texture)
+    centre_colour_is(ed, preview, 0)
+    with open(texture + ".tmp", "wb") as f:
+        f.write(solid_png((20, 230, 20)))
+    os.replace(texture + ".tmp", texture)
+    centre_colour_is(ed, preview, 1)
     end_with_no(ed)
 
 

@@ -23,10 +23,12 @@
 
 #include "AtomicReplace.h"
 #include "DynamicSymbols.h"
+#include "UniqueFd.h"
 
 using elfrename::DynamicSymbols;
 using elfrename::ElfError;
 using elfrename::NameEdit;
+using nq::UniqueFd;
 
 namespace {
 
@@ -38,31 +40,25 @@ std::string SystemError(const std::string& what) {
 }
 
 std::vector<std::uint8_t> ReadFile(const std::string& path, mode_t& mode) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
         throw ElfError(SystemError("cannot open"));
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
+    if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         throw ElfError("not a regular file");
-    }
     mode = st.st_mode & 07777;
     std::vector<std::uint8_t> bytes;
     std::uint8_t buffer[65536];
     for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
+        ssize_t n = read(fd.Get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            std::string message = SystemError("cannot read");
-            close(fd);
-            throw ElfError(message);
-        }
+        if (n < 0)
+            throw ElfError(SystemError("cannot read"));
         if (n == 0)
             break;
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
-    close(fd);
     return bytes;
 }
 
