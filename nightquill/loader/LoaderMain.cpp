@@ -17,10 +17,12 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "Decode.h"
 #include "LoaderProtocol.h"
 #include "Sandbox.h"
+#include "UniqueFd.h"
 
 namespace {
 
@@ -33,7 +35,7 @@ constexpr double kRetireAfterSeconds = 60.0;
 
 struct Request {
     wire::RequestHeader header{};
-    int fd = -1;
+    UniqueFd fd;
     std::string name;
 };
 
@@ -83,10 +85,9 @@ bool Receive(Request& request) {
         for (std::size_t i = 0; i < count; ++i) {
             int fd;
             std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
-            if (request.fd < 0)
-                request.fd = fd;
-            else
-                close(fd);
+            UniqueFd received(fd);
+            if (!request.fd)
+                request.fd = std::move(received);
         }
     }
     const std::size_t got = static_cast<std::size_t>(n);
@@ -94,7 +95,7 @@ bool Receive(Request& request) {
         !ReadAll(reinterpret_cast<char*>(&request.header) + got, sizeof request.header - got))
         return false;
     const wire::RequestHeader& h = request.header;
-    if (h.magic != wire::kRequestMagic || h.nameSize > wire::kMaxNameSize || request.fd < 0)
+    if (h.magic != wire::kRequestMagic || h.nameSize > wire::kMaxNameSize || !request.fd)
         return false;
     request.name.resize(h.nameSize);
     return ReadAll(request.name.data(), request.name.size());
@@ -187,8 +188,9 @@ int main(int argc, char** argv) {
         payload.clear();
         bool loaded = false;
         bool retire = false;
-        auto* file = new loader::DescriptorFile(
-            request.fd, static_cast<long>(request.header.fileSize), request.name, &SendProgress);
+        auto* file =
+            new loader::DescriptorFile(request.fd.Get(), static_cast<long>(request.header.fileSize),
+                                       request.name, &SendProgress);
         try {
             switch (static_cast<wire::Kind>(request.header.kind)) {
             case wire::Kind::Image:
@@ -205,7 +207,7 @@ int main(int argc, char** argv) {
             retire = true;
         }
         file->drop();
-        close(request.fd);
+        request.fd.Reset();
         if (!loaded)
             payload.clear();
         retire = retire || ProcessorSeconds() > kRetireAfterSeconds;
