@@ -33,9 +33,11 @@ int nq::nqDisplayOpen(int width, int height, int /*depth*/, int flags, nq_window
         return 0;
     // Drawing a large mesh allocates and frees megabytes for every frame (the
     // rasteriser's vertex and bin buffers): freed memory is kept for the next
-    // frame rather than given back to the system and faulted in again.
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    // frame rather than given back to the system and faulted in again. Blocks
+    // of a picture's size still go back when freed, so that memory does not
+    // grow with every texture a user has looked at.
+    mallopt(M_MMAP_THRESHOLD, 8 << 20);
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
     nq::DisplayOpened();
     return 1;
 }

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,26 +21,7 @@ namespace fs = std::filesystem;
 
 // This process's loader processes that have not ended.
 std::vector<pid_t> Loaders() {
-    std::vector<pid_t> found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        const auto open = line.find('('), close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos)
-            continue;
-        std::istringstream rest(line.substr(close + 2));
-        char state = 0;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        if (line.substr(open + 1, close - open - 1) == "nightquill-load" && parent == getpid() &&
-            state != 'Z')
-            found.push_back(std::stoi(name));
-    }
-    return found;
+    return nqtest::ChildProcesses("nightquill-load");
 }
 
 void InvertMouse() {

@@ -17,7 +17,6 @@
 #include <chrono>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -67,26 +66,7 @@ std::string SlowPcx() {
 
 // This process's loaders that have not ended.
 std::vector<pid_t> Loaders() {
-    std::vector<pid_t> found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        const auto open = line.find('('), close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos)
-            continue;
-        std::istringstream rest(line.substr(close + 2));
-        char state = 0;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        if (line.substr(open + 1, close - open - 1) == "nightquill-load" && parent == getpid() &&
-            state != 'Z')
-            found.push_back(std::stoi(name));
-    }
-    return found;
+    return nqtest::ChildProcesses("nightquill-load");
 }
 
 // How many bytes the process has read, from files and sockets alike.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace nqtest {
 
@@ -58,6 +59,10 @@ class TempBundle {
   private:
     TempDir dir_{"nqbundle"};
 };
+
+// The process ids of this process's children whose command name (as the
+// kernel keeps it: at most 15 characters) is `name`, and that have not ended.
+std::vector<int> ChildProcesses(const std::string& name);
 
 // Asks condition again and again until it holds or the timeout has passed;
 // returns whether it held. Whatever must happen between two asks (taking
