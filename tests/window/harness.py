@@ -246,6 +246,14 @@ class Editor:
     def wait_title(self, title):
         wait_until(lambda: self.title() == title, f"the title {title!r}", timeout=10)
 
+    def saved_text(self, path):
+        """The text of a material saved to path. The title names the file
+        before the save writes it, and the file appears whole when it does."""
+        self.wait_title(f"{APP_TITLE} - {path}")
+        wait_until(lambda: os.path.isfile(path), f"{path} to be written", timeout=10)
+        with open(path, encoding="utf-8") as f:
+            return f.read()
+
     def client(self):
         """The client area between menu bar and status bar."""
         return next(r for depth, _, r in subwindows(self.window) if depth == 1)

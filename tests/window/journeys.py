@@ -395,9 +395,7 @@ def dialog_keys(ed):
     saved = os.path.join(ed.media, "materials", "keys.mat")
     ed.key("ctrl+s")
     answer_file_requester(ed, "Save material", "keys")
-    ed.wait_title(f"{APP_TITLE} - {saved}")
-    with open(saved, encoding="utf-8") as f:
-        text = f.read()
+    text = ed.saved_text(saved)
     for part in ("<type>2</type>", "<flags>0</flags>", "<shininess>7</shininess>"):
         check(part in text, f"{part} not in the saved material:\n{text}")
     check("renamed" not in text, f"Escape did not cancel the name:\n{text}")
@@ -602,9 +600,7 @@ def drop_textures_on_preview_and_lines(ed):
     saved = os.path.join(ed.media, "materials", "dropped.mat")
     ed.key("ctrl+s")
     answer_file_requester(ed, "Save material", "dropped")
-    ed.wait_title(f"{APP_TITLE} - {saved}")
-    with open(wait_until(lambda: os.path.isfile(saved) and saved, "the saved material")) as f:
-        text = f.read()
+    text = ed.saved_text(saved)
     for name in ("textures/checker.png", "textures/wood.tga"):
         check(name in text and ed.media + "/" + name not in text,
               f"{name} not stored relative to the working folder:\n{text}")
@@ -1049,9 +1045,7 @@ def undo_and_redo(ed):
     saved = os.path.join(ed.media, "materials", "undone.mat")
     ed.key("ctrl+s")
     answer_file_requester(ed, "Save material", "undone")
-    ed.wait_title(f"{APP_TITLE} - {saved}")
-    with open(wait_until(lambda: os.path.isfile(saved) and saved, "the saved material")) as f:
-        text = f.read()
+    text = ed.saved_text(saved)
     check('r="192" g="32" b="32"' in text, f"the redone colour is not saved:\n{text}")
     check("textures/checker.png" in text, f"the texture brought back is not saved:\n{text}")
 
@@ -1110,9 +1104,7 @@ def summary_list_from_the_keyboard(ed):
     saved = os.path.join(ed.media, "materials", "keyboard.mat")
     ed.key("ctrl+s")
     answer_file_requester(ed, "Save material", "keyboard")
-    ed.wait_title(f"{APP_TITLE} - {saved}")
-    with open(saved, encoding="utf-8") as f:
-        text = f.read()
+    text = ed.saved_text(saved)
     check("<shininess>7</shininess>" in text, f"the shininess typed is not saved:\n{text}")
     end_with_no(ed)
 
