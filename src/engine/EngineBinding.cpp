@@ -128,7 +128,7 @@ template <> struct AtBoundary<void> {
 // result: void (dropped), std::string (text) or a value passed back.
 template <int I, typename R, typename... A> R CallWithText(const A&... args) {
     using Fn = typename AtBoundary<R>::type (*)(typename AtBoundary<A>::type...);
-    auto fn = reinterpret_cast<Fn>(EngineBinding::Slot(I));
+    auto fn = EngineBinding::Entry<Fn>(I);
     if constexpr (std::is_void_v<R>)
         fn(AtBoundary<A>::Pass(args)...);
     else if constexpr (std::is_same_v<R, std::string>)

@@ -41,7 +41,17 @@ void* Slot(int index);
 bool SlotBound(int index);
 bool SlotFilled(int index); // bound to a real export, not the stub
 // The shared failure stub.
-void FailureStub();
+[[noreturn]] void FailureStub();
+
+// The entry point in slot `index` as a function of type Fn. An unbound slot
+// ends the process here rather than through the stub called as Fn: the stub
+// takes no arguments, and a call through another function type is undefined.
+template <typename Fn> Fn Entry(int index) {
+    void* entry = Slot(index);
+    if (entry == reinterpret_cast<void*>(&FailureStub))
+        FailureStub();
+    return reinterpret_cast<Fn>(entry);
+}
 
 // How a value of the engine's C interface looks to the editor: texts as UTF-8
 // std::string (arguments by reference, results copied), everything else as it is.
@@ -67,7 +77,7 @@ template <> struct EditorResult<const char*> {
 template <int I, typename Signature> struct Wrapper;
 template <int I, typename R, typename... A> struct Wrapper<I, R(A...)> {
     static typename EditorResult<R>::type Call(typename EditorArgument<A>::type... args) {
-        auto engine = reinterpret_cast<R (*)(A...)>(Slot(I));
+        auto engine = Entry<R (*)(A...)>(I);
         return EditorResult<R>::Take(engine(EditorArgument<A>::Pass(args)...));
     }
 };

@@ -247,7 +247,8 @@ TEST_F(PreviewTest, DisplayFollowsThePanelWhenTheWindowIsResized) {
     const gui::Gadget window = MainWindow::mainWindow;
     const int x = gui::GadgetX(window), y = gui::GadgetY(window);
     const int width = gui::ClientWidth(window), height = gui::ClientHeight(window);
-    for (const auto& [w, h] : {std::pair{900, 700}, std::pair{width, height}}) {
+    for (const auto& size : {std::pair{900, 700}, std::pair{width, height}}) {
+        const int w = size.first, h = size.second; // named: lambdas below use them
         SCOPED_TRACE(w);
         gui::SetGadgetShape(window, x, y, w, h);
         ASSERT_TRUE(harness::WaitFor(

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "LoaderProtocol.h" // NQ_ADDRESS_SANITIZER
 
 namespace nqtest {
 namespace {
@@ -139,7 +140,7 @@ int ResultWithScarceMemory(const std::function<int()>& call) {
 }
 
 TEST_F(EngineTest, AnOperationThatRunsOutOfMemoryGivesItsFailureValue) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(NQ_ADDRESS_SANITIZER)
     GTEST_SKIP() << "the sanitizer's allocator ends the process instead of throwing";
 #endif
     // The texts are made before the limit; the engine's copies cannot be.

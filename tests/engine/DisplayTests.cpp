@@ -112,7 +112,8 @@ TEST_F(EngineTest, DisplayOpensOnceAndOnlyInAUsableWindow) {
 TEST_F(EngineTest, PointerIsReadAndMovedInDisplayPixels) {
     TestWindow window(400, 300);
     ASSERT_EQ(nqDisplayOpen(320, 240, 32, 0, window.Id()), 1);
-    for (const auto& [x, y] : {std::pair{50, 60}, std::pair{319, 239}, std::pair{0, 0}}) {
+    for (const auto& point : {std::pair{50, 60}, std::pair{319, 239}, std::pair{0, 0}}) {
+        const int x = point.first, y = point.second; // named: the lambda below uses them
         ASSERT_EQ(nqMousePosition(x, y), 1);
         EXPECT_EQ(nqMouseX(), x);
         EXPECT_EQ(nqMouseY(), y);
