@@ -65,7 +65,7 @@ std::string FileProblem(const fs::path& file) {
     std::error_code error;
     const fs::file_status status = fs::status(file, error);
     if (!fs::exists(status))
-        return "no such file";
+        return "no such file or folder";
     if (!fs::is_regular_file(status))
         return "not a regular file";
     const std::uintmax_t size = fs::file_size(file, error);
@@ -94,10 +94,11 @@ TextureState LookAtTexture(const std::string& name, const fs::path& root) {
     t.name = name;
     if (name.empty())
         return t;
-    t.file = !name.empty() && name[0] == '/' ? fs::path(name) : root / name;
+    t.file = name[0] == '/' ? fs::path(name) : root / name;
     const std::string problem = FileProblem(t.file);
     if (!problem.empty()) {
-        t.problem = problem == "no such file" ? "not found" : problem;
+        std::error_code error;
+        t.problem = fs::exists(t.file, error) ? problem : "not found";
         return t;
     }
     t.found = true;

@@ -298,9 +298,13 @@ int Render(const Arguments& args) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> all(argv + 1, argv + argc);
-    if (all.empty() || all[0] == "--help" || all[0] == "-h") {
+    if (all.empty()) {
+        std::cerr << kUsage;
+        return kCannotRun;
+    }
+    if (all[0] == "--help" || all[0] == "-h") {
         std::cout << kUsage;
-        return all.empty() ? kCannotRun : kClean;
+        return kClean;
     }
     const std::string command = all[0];
     if (command != "show" && command != "check" && command != "render")
