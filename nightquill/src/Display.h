@@ -36,8 +36,10 @@ unsigned long Changes();
 void SetBackground(unsigned red, unsigned green, unsigned blue);
 // Gives the drawing surface a new size; false for sizes below 1.
 bool Resize(int width, int height);
-// Shows the frame that the driver has just ended.
-void Present();
+// Ends the frame the driver has drawn and shows it; without a display, ends
+// it only. The engine shows the software renderer's frames itself: Irrlicht's
+// own presenting of them is its windowless device's terminal output.
+bool EndFrame(irr::video::IVideoDriver* driver);
 // The pointer in the display's pixel coordinates; false while it is not on
 // the display's screen or no display is open.
 bool PointerPosition(int& x, int& y);

@@ -9,9 +9,11 @@
 //
 // Software: Irrlicht's X11 device presents software frames through an XImage
 // that keeps the window's size at creation, so it would not follow a window
-// that grows. Irrlicht gets a 1 x 1 window that is never mapped instead, and
-// the engine copies each finished frame into the child itself, through shared
-// memory (MIT-SHM) where the X server offers it, else with a plain XPutImage.
+// that grows, and it opens an X connection of its own that nothing can close.
+// The software renderer runs on Irrlicht's windowless (console) device
+// instead, and the engine copies each finished frame into the child itself,
+// through shared memory (MIT-SHM) where the X server offers it, else with a
+// plain XPutImage.
 //
 // No request waits for the server on the way through a frame, but for the
 // software renderer's one round trip after its copy (PresentSoftware): the
@@ -22,8 +24,12 @@
 #include "Display.h"
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <utility>
 
 #include <GL/glx.h>
@@ -55,16 +61,21 @@ struct Frame {
 
 } // namespace
 
+// Where the windowless device writes the text it would show on a terminal.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using TextSink = std::unique_ptr<std::FILE, FileCloser>;
+
 // The open display. The members go in the reverse of their order here: the
 // device first (it draws into the windows over Irrlicht's connection), then
 // that connection, the frame, the graphics context, the windows and the colour
 // map, and the engine's own connection last.
 struct State {
-    x11::Connection x; // the engine's own connection (Irrlicht's too, in software)
+    x11::Connection x; // the engine's own connection
     Window host = 0;   // the window the display was opened in (the host's)
     x11::ColormapRef colormap;
     x11::WindowRef child;     // the window the user sees
-    Window offscreen = 0;     // software: Irrlicht's own window inside the child, never mapped
     x11::GcRef gc;            // software: copies frames to the child
     Frame frame;              // software: the frame copied to the child
     bool shmUsable = false;   // software: the server takes shared memory from us
@@ -73,6 +84,7 @@ struct State {
     unsigned long background = 0; // the child's background pixel
     bool backgroundSet = false;
     x11::Connection glDisplay; // OpenGL: Irrlicht's connection, which Irrlicht leaves open
+    TextSink textSink;         // software: the windowless device's terminal output
     IrrRef<irr::IrrlichtDevice> device;
     int width = 0;
     int height = 0;
@@ -112,15 +124,10 @@ State* opening = nullptr;
 // (a window already gone with its host, say).
 bool closing = false;
 
-bool IsOurs(const State* s, Display* display, const XErrorEvent* error) {
+bool IsOurs(const State* s, Display* display) {
     if (!s)
         return false;
-    if (display == s->x.get() || display == s->glDisplay.get())
-        return true;
-    // Irrlicht's own connection of a software display is not known by
-    // address; its requests name the engine's windows.
-    const XID id = error->resourceid;
-    return id != 0 && (id == s->child.Get() || id == s->offscreen);
+    return display == s->x.get() || display == s->glDisplay.get();
 }
 
 // A bad window must never end the process (Xlib's default handler exits)
@@ -134,7 +141,7 @@ int CountXError(Display* display, XErrorEvent* error) {
     if (!s) {
         EngineContext* context = EngineIfStarted();
         s = context ? context->display.get() : nullptr;
-        if (!IsOurs(s, display, error))
+        if (!IsOurs(s, display))
             return previousHandler ? previousHandler(display, error) : 0;
     }
     ++xErrors;
@@ -176,22 +183,6 @@ irr::SIrrlichtCreationParameters CreationParameters(irr::video::E_DRIVER_TYPE dr
     return p;
 }
 
-// The connection Irrlicht's next XOpenDisplay gets (see __wrap_XOpenDisplay
-// at the end): one opened for it (OpenGL), or the engine's own (software).
-Display* handedOver = nullptr;
-
-// Makes Irrlicht's device with `connection` handed to its XOpenDisplay: one
-// opened for it (OpenGL) or the engine's own (software). `taken` is false when
-// Irrlicht asked for none (it comes from its shared library, which opens its
-// own, or it failed before it opened a display).
-IrrRef<irr::IrrlichtDevice> DeviceOn(Display* connection,
-                                     const irr::SIrrlichtCreationParameters& params, bool& taken) {
-    handedOver = connection;
-    auto device = IrrRef<irr::IrrlichtDevice>::Adopt(irr::createDeviceEx(params));
-    taken = std::exchange(handedOver, nullptr) == nullptr;
-    return device;
-}
-
 // The visual of the frame buffer configuration Irrlicht will choose for
 // these parameters (its first round of glXChooseFBConfig); empty when there
 // is none, or no GLX 1.3.
@@ -228,8 +219,7 @@ x11::XMemory<XVisualInfo> ChooseGlVisual(Display* x, const irr::SIrrlichtCreatio
 void DestroyChild(State& s) {
     s.frame.Reset();
     s.gc.Reset();
-    s.child.Reset(); // and the offscreen window inside it
-    s.offscreen = 0;
+    s.child.Reset();
     s.colormap.Reset();
 }
 
@@ -266,42 +256,24 @@ void TakeDown(Owned<State> display) {
     closing = false;
 }
 
-// Drops the device, then the connection Irrlicht left open.
+// Drops the device, then what Irrlicht left open for it.
 void DropDevice(State& s) {
     s.device.Reset();
     s.glDisplay.reset();
-}
-
-// The visual of that id as the connection knows it; nullptr when it has none.
-Visual* VisualOn(Display* x, VisualID id) {
-    XVisualInfo wanted{};
-    wanted.visualid = id;
-    int count = 0;
-    const x11::XMemory<XVisualInfo> found(XGetVisualInfo(x, VisualIDMask, &wanted, &count));
-    return found && count > 0 ? found.get()[0].visual : nullptr;
+    s.textSink.reset();
 }
 
 bool OpenGl(State& s) {
     const auto params = CreationParameters(irr::video::EDT_OPENGL, 0, s.width, s.height);
-    // The child's visual is chosen on the connection Irrlicht then draws
-    // through (see __wrap_XOpenDisplay): the GL library sets itself up once
-    // per connection, which costs over 10 ms with Mesa's software rasteriser.
-    Display* forIrrlicht = XOpenDisplay(nullptr);
-    if (!forIrrlicht)
+    const auto info = ChooseGlVisual(s.x.get(), params);
+    if (!info || !CreateChild(s, info->visual, info->depth))
         return false;
-    const auto info = ChooseGlVisual(forIrrlicht, params);
-    Visual* visual = info ? VisualOn(s.x.get(), info->visualid) : nullptr;
-    if (!visual || !CreateChild(s, visual, info->depth)) {
-        XCloseDisplay(forIrrlicht);
-        return false;
-    }
     auto p = params;
     p.WindowId = reinterpret_cast<void*>(s.child.Get());
     const unsigned long before = xErrors;
-    bool taken = false;
-    s.device = DeviceOn(forIrrlicht, p, taken);
-    if (!taken)
-        XCloseDisplay(forIrrlicht);
+    // Irrlicht opens a connection of its own for the device and leaves it
+    // open when the window is not its own: the engine closes it (glDisplay).
+    s.device = IrrRef<irr::IrrlichtDevice>::Adopt(irr::createDeviceEx(p));
     auto* driver = s.device ? s.device->getVideoDriver() : nullptr;
     if (driver && driver->getDriverType() == irr::video::EDT_OPENGL)
         s.glDisplay.reset(
@@ -314,25 +286,42 @@ bool OpenGl(State& s) {
     return true;
 }
 
+// The software renderer on Irrlicht's windowless device, which draws into
+// memory only: the engine presents its frames (PresentSoftware). That device
+// is made for a terminal: it writes its frames as text to the stream given as
+// its window (here one that discards them, and that the engine never asks it
+// to present to) and sets handlers for SIGINT, SIGTERM and SIGABRT, which the
+// engine gives back to what the host had, since a library must not change how
+// the host process answers signals.
+IrrRef<irr::IrrlichtDevice> SoftwareDevice(State& s) {
+    s.textSink.reset(std::fopen("/dev/null", "we"));
+    if (!s.textSink)
+        return {};
+    auto params = CreationParameters(irr::video::EDT_BURNINGSVIDEO, 0, s.width, s.height);
+    params.DeviceType = irr::EIDT_CONSOLE;
+    params.WindowId = s.textSink.get();
+    constexpr int kSignals[] = {SIGINT, SIGTERM, SIGABRT};
+    struct sigaction kept[std::size(kSignals)];
+    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+        sigaction(kSignals[i], nullptr, &kept[i]);
+    auto device = IrrRef<irr::IrrlichtDevice>::Adopt(irr::createDeviceEx(params));
+    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+        sigaction(kSignals[i], &kept[i], nullptr);
+    return device;
+}
+
 bool OpenSoftware(State& s) {
     Display* x = s.x.get();
     const int screen = DefaultScreen(x);
     if (!CreateChild(s, DefaultVisual(x, screen), DefaultDepth(x, screen)))
         return false;
     const unsigned long before = xErrors;
-    s.offscreen = XCreateSimpleWindow(x, s.child.Get(), 0, 0, 1, 1, 0, 0, 0);
     s.gc = x11::GcRef(x, XCreateGC(x, s.child.Get(), 0, nullptr));
     if (!NoErrorsSince(x, before)) {
         DestroyChild(s);
         return false;
     }
-    // Irrlicht works over the engine's own connection instead of setting up
-    // one more: it never closes a connection to a window it did not make, and
-    // the device goes before the connection does.
-    bool taken = false;
-    s.device = DeviceOn(
-        x, CreationParameters(irr::video::EDT_BURNINGSVIDEO, s.offscreen, s.width, s.height),
-        taken);
+    s.device = SoftwareDevice(s);
     if (!s.device || !s.device->getVideoDriver()) {
         DropDevice(s);
         DestroyChild(s);
@@ -569,8 +558,7 @@ void SizeSurface(State& s) {
 // that the display can draw. The software renderer's buffers take it when
 // the next frame begins (see Poll): the host opens the display at a size of
 // its own choosing and gives the panel's a moment later, and every page of
-// buffers never drawn into would still be touched once (their clearing
-// costs 3-4 ms at 640 x 480).
+// buffers never drawn into would still be touched once to clear them.
 void TakeSize(State& s, int width, int height) {
     if (width == s.width && height == s.height)
         return;
@@ -657,10 +645,13 @@ bool Resize(int width, int height) {
     return true;
 }
 
-void Present() {
-    State* s = Drawable();
-    if (s && !s->glDisplay)
+bool EndFrame(irr::video::IVideoDriver* driver) {
+    State* s = Current();
+    if (!s || s->glDisplay)
+        return driver->endScene();
+    if (Drawable())
         PresentSoftware(*s);
+    return true;
 }
 
 bool PointerPosition(int& x, int& y) {
@@ -704,14 +695,3 @@ void RestoreErrorHandler() {
 }
 
 } // namespace nq::display
-
-// Irrlicht opens a display connection of its own for each device. The engine
-// library is linked with --wrap=XOpenDisplay, so every XOpenDisplay in it,
-// Irrlicht's included, comes here: the first one after the engine handed a
-// connection over gets that connection, any other a new one.
-extern "C" Display* __real_XOpenDisplay(const char* name);
-extern "C" Display* __wrap_XOpenDisplay(const char* name) {
-    if (Display* given = std::exchange(nq::display::handedOver, nullptr))
-        return given;
-    return __real_XOpenDisplay(name);
-}

@@ -67,7 +67,7 @@ int nq::nqSceneBegin(int flags, nq_color background) {
         return 0;
     Frame& current = Current();
     if (current.drawing) // a frame begun and never ended
-        nq::Driver()->endScene();
+        nq::display::EndFrame(nq::Driver());
     device->getTimer()->tick();
     const irr::video::SColor colour(static_cast<irr::u32>(background));
     nq::NoteBackground(colour);
@@ -138,9 +138,8 @@ int nq::nqSceneEnd(void) {
         BeginDrawing();
     }
     const bool single = current.open && current.renders <= 1;
-    const bool ended = driver->endScene();
+    const bool ended = nq::display::EndFrame(driver);
     current = Frame{};
-    nq::display::Present();
     if (single && ended)
         nq::frame::Presented();
     else

@@ -1,8 +1,14 @@
 // The display in each renderer: a lit mesh drawn into a real X window over
 // the background colour, following the display's size as it grows and
 // shrinks.
-#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+
+#include <unistd.h>
 
 #include "EngineTestSupport.h"
 #include "TestWindow.h"
@@ -167,6 +173,60 @@ TEST_F(EngineTest, StartsAgainAfterFinishing) {
         nqLibFinish();
         EXPECT_EQ(nqSceneRender(camera), 0);
         EXPECT_EQ(nqDisplayResize(300, 200), 0); // the display went with it
+    }
+}
+
+int OpenDescriptors() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+void Interrupted(int) {}
+
+// A display is the host's guest: once it is gone no connection or file of it
+// stays open, however often it opens, and while it is open the process's
+// signal handlers and standard output stay the host's.
+TEST_F(EngineTest, DisplayLeavesTheHostProcessAsItFoundIt) {
+    for (const int sign : {1, -1}) {
+        SCOPED_TRACE(sign > 0 ? "OpenGL" : "Software");
+        struct sigaction mine {};
+        mine.sa_handler = Interrupted;
+        ASSERT_EQ(sigaction(SIGINT, &mine, nullptr), 0);
+        std::fflush(stdout);
+        const int savedOut = dup(STDOUT_FILENO);
+        const std::filesystem::path captured = dir / "stdout.txt";
+        std::FILE* out = std::fopen(captured.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        dup2(fileno(out), STDOUT_FILENO);
+        std::fclose(out);
+        int before = 0;
+        for (int round = 0; round < 3; ++round) {
+            if (round == 1) // what the libraries set up once per process is in place now
+                before = OpenDescriptors();
+            TestWindow window(200, 150);
+            ASSERT_EQ(nqDisplayOpen(sign * 200, sign * 150, 32, 0, window.Id()), 1);
+            const nq_handle camera = nqCameraNode(0);
+            ASSERT_NE(AddCube(dir, Argb(255, 255, 255, 255)), 0);
+            DrawFrame(camera, blue);
+            EXPECT_EQ(window.Pixel(1, 1), blueRgb);
+            struct sigaction now {};
+            sigaction(SIGINT, nullptr, &now);
+            EXPECT_EQ(now.sa_handler, &Interrupted);
+            nqLibFinish();
+            ASSERT_EQ(nqLibInit(), 1);
+        }
+        const int after = OpenDescriptors();
+        std::fflush(stdout);
+        dup2(savedOut, STDOUT_FILENO);
+        close(savedOut);
+        EXPECT_EQ(after, before);
+        std::ifstream written(captured);
+        std::stringstream text;
+        text << written.rdbuf();
+        EXPECT_EQ(text.str(), "");
+        signal(SIGINT, SIG_DFL);
     }
 }
 
