@@ -1,18 +1,14 @@
-// The offscreen display: Irrlicht's console device, which needs no window
-// system, with Burning's Video drawing into its back buffer. The device would
-// print every frame to the terminal as text; it is given /dev/null to print
-// to instead. It also puts signal handlers of its own in place (so that an
-// interrupt only asks it to close): the process's own are put back at once,
-// so that an interrupted render still ends.
+// The offscreen display: Irrlicht's windowless software device
+// (SoftwareDevice.h), which needs no window system; frames are read back from
+// its back buffer. Its text output goes to /dev/null.
 #include "Offscreen.h"
-
-#include <signal.h>
 
 #include <cstdio>
 #include <memory>
 
 #include "Context.h"
 #include "Engine.h"
+#include "SoftwareDevice.h"
 
 namespace nq::offscreen {
 
@@ -38,26 +34,6 @@ State* Current() {
     return Engine().offscreen.get();
 }
 
-// The dispositions of the signals the console device takes over.
-class SignalsKept {
-  public:
-    SignalsKept() {
-        for (int i = 0; i < kCount; ++i)
-            sigaction(kSignals[i], nullptr, &kept_[i]);
-    }
-    ~SignalsKept() {
-        for (int i = 0; i < kCount; ++i)
-            sigaction(kSignals[i], &kept_[i], nullptr);
-    }
-    SignalsKept(const SignalsKept&) = delete;
-    SignalsKept& operator=(const SignalsKept&) = delete;
-
-  private:
-    static constexpr int kCount = 3;
-    static constexpr int kSignals[kCount] = {SIGINT, SIGTERM, SIGABRT};
-    struct sigaction kept_[kCount] = {};
-};
-
 } // namespace
 
 bool Open(int width, int height) {
@@ -68,19 +44,13 @@ bool Open(int width, int height) {
     if (!made->sink)
         return false;
     irr::SIrrlichtCreationParameters p;
-    p.DeviceType = irr::EIDT_CONSOLE;
-    p.DriverType = irr::video::EDT_BURNINGSVIDEO;
     p.WindowSize = irr::core::dimension2d<irr::u32>(width, height);
-    p.WindowId = made->sink.get(); // the console device prints its frames there
     p.Bits = 32;
     p.ZBufferBits = 24;
     p.Doublebuffer = false;
     p.IgnoreInput = true;
     p.LoggingLevel = irr::ELL_NONE;
-    {
-        const SignalsKept signals;
-        made->device = IrrRef<irr::IrrlichtDevice>::Adopt(irr::createDeviceEx(p));
-    }
+    made->device = MakeSoftwareDevice(p, made->sink.get());
     if (!made->device || !made->device->getVideoDriver() ||
         made->device->getVideoDriver()->getDriverType() != irr::video::EDT_BURNINGSVIDEO)
         return false;

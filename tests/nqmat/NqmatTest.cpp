@@ -243,6 +243,8 @@ TEST_F(NqmatTest, ArgumentsItCannotRunWithAreToldOnOneLineWithStatusTwo) {
         {{"check", "--json", file}, "nqmat: --json is for show"},
         {{"show", file, "-o", "x.png"}, "nqmat: -o, --size, --mesh and --renderer are for render"},
         {{"check", "--root", "nowhere", file}, "nqmat: --root nowhere: not a folder"},
+        {{"show", "--root", file, file}, "nqmat: --root " + file + ": not a folder"},
+        {{"render", file, "-o", ""}, "nqmat: render needs -o OUT.png or -o DIR/"},
         {{"render", file}, "nqmat: render needs -o OUT.png or -o DIR/"},
         {{"render", file, "-o", "x.png", "--size", "0"},
          "nqmat: --size 0: give N or WxH, from 1 to 4096"},

@@ -218,8 +218,6 @@ std::vector<fs::path> MaterialsUnder(const fs::path& path, std::error_code& erro
 int Check(const Arguments& args) {
     if (args.paths.empty())
         return Usage("check needs a file or folder");
-    if (args.root && !fs::is_directory(*args.root))
-        return CannotRun("--root " + *args.root + ": not a folder");
     int problems = 0, materials = 0;
     auto report = [&problems](const std::string& file, const std::string& problem) {
         std::cout << file << ": " << problem << "\n";
@@ -251,7 +249,7 @@ int Check(const Arguments& args) {
 int Render(const Arguments& args) {
     if (args.paths.empty())
         return Usage("render needs a material file");
-    if (!args.output)
+    if (!args.output || args.output->empty())
         return Usage("render needs -o OUT.png or -o DIR/");
     nqmat::RenderOptions options;
     if (args.size && !ParseSize(*args.size, options.width, options.height))
@@ -317,6 +315,8 @@ int main(int argc, char** argv) {
         return Usage("--json is for show");
     if (command != "render" && (args.output || args.mesh || args.size || args.renderer))
         return Usage("-o, --size, --mesh and --renderer are for render");
+    if (args.root && !fs::is_directory(*args.root))
+        return CannotRun("--root " + *args.root + ": not a folder");
     const std::string engine = nqmat::StartEngine();
     if (!engine.empty())
         return CannotRun(engine);
