@@ -3,6 +3,7 @@
 // `render` draws it as the editor's preview does, into a PNG file. It uses
 // the engine library of the bundle it lies in, and no window system.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -125,6 +126,11 @@ std::string JsonRgb(const Rgb& c) {
            std::to_string(c.blue) + "]";
 }
 
+// The summary's form of the number; JSON has none for infinities and NaN.
+std::string JsonNumber(float value) {
+    return std::isfinite(value) ? FloatText(value) : "null";
+}
+
 std::string Json(const nqmat::MaterialReport& r) {
     using nqmat::JsonString;
     std::string j = "{\"file\": " + JsonString(r.file.string());
@@ -160,7 +166,7 @@ std::string Json(const nqmat::MaterialReport& r) {
     }
     j += "], \"ambient\": " + JsonRgb(v.ambient) + ", \"diffuse\": " + JsonRgb(v.diffuse) +
          ", \"emissive\": " + JsonRgb(v.emissive) + ", \"specular\": " + JsonRgb(v.specular);
-    j += ", \"shininess\": " + FloatText(v.shininess) + ", \"param\": " + FloatText(v.param);
+    j += ", \"shininess\": " + JsonNumber(v.shininess) + ", \"param\": " + JsonNumber(v.param);
     return j + "}";
 }
 
