@@ -131,6 +131,7 @@ def main(cmake, build, source):
                 check(f"standard::content-type: {expected}" in info.stdout,
                       f"{os.path.basename(path)} is not {expected}: {info.stdout}{info.stderr}")
         else:
+            # scripts/install-deps installs both; a machine without them is told.
             print("gio or update-mime-database missing: MIME detection not checked")
     return failures
 
