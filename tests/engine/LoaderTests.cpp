@@ -123,25 +123,18 @@ TEST_F(LoaderTest, DamagedFilesGiveNoHandleInBoundedTime) {
 }
 
 TEST_F(LoaderTest, CutSampleFilesGiveNoHandle) {
-    for (const char* folder : {"textures", "meshes"}) {
-        for (const auto& entry : fs::directory_iterator(kMedia / folder)) {
-            const std::string bytes = ReadFile(entry.path());
-            const std::size_t n = bytes.size();
-            for (const std::size_t cut : {std::size_t(1), std::size_t(16), std::size_t(64),
-                                          std::size_t(300), n / 4, n / 2, n * 3 / 4}) {
-                const fs::path file =
-                    dir / (entry.path().stem().string() + "_" + std::to_string(cut) +
-                           entry.path().extension().string());
-                SCOPED_TRACE(file.filename());
-                WriteBytes(file, bytes.substr(0, cut));
-                const Timed load = Load(file);
-                EXPECT_EQ(load.handle, 0);
-                EXPECT_LT(load.seconds, kBound);
-            }
-            // Whole, each sample loads.
-            EXPECT_NE(Load(entry.path()).handle, 0) << entry.path();
-        }
+    // The same files go through the command-line tool's tests.
+    for (const NamedBytes& cut : CutSampleFiles(kMedia)) {
+        SCOPED_TRACE(cut.name);
+        WriteBytes(dir / cut.name, cut.bytes);
+        const Timed load = Load(dir / cut.name);
+        EXPECT_EQ(load.handle, 0);
+        EXPECT_LT(load.seconds, kBound);
     }
+    // Whole, each sample loads.
+    for (const char* folder : {"textures", "meshes"})
+        for (const auto& entry : fs::directory_iterator(kMedia / folder))
+            EXPECT_NE(Load(entry.path()).handle, 0) << entry.path();
     ExpectTheEngineWorks();
 }
 

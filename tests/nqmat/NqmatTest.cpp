@@ -7,6 +7,7 @@
 #include <png.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -391,6 +392,56 @@ TEST_F(NqmatTest, DamagedTexturesAndMeshesAreToldAndTheRestStillRenders) {
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, "nqmat: the preview mesh textures/" + f.name + " cannot be loaded\n");
     }
+}
+
+TEST_F(NqmatTest, CutSampleFilesAreToldInOneRunOfEachCommand) {
+    // Each cut image or mesh as a material's texture, all in one folder.
+    std::vector<std::string> expected, meshes;
+    for (const auto& cut : nqtest::CutSampleFiles(kMedia)) {
+        nqtest::WriteFile(work / "cuts" / cut.name, cut.bytes);
+        const std::string file = Material("cut/" + cut.name + ".mat", Mat("cuts/" + cut.name, ""));
+        expected.push_back(Work() + "/" + file + ": texture 0 \"cuts/" + cut.name +
+                           "\": does not decode");
+        const std::string ext = fs::path(cut.name).extension().string();
+        if (ext != ".png" && ext != ".jpg" && ext != ".bmp" && ext != ".tga" && ext != ".pcx" &&
+            ext != ".psd")
+            meshes.push_back("cuts/" + cut.name);
+    }
+    ASSERT_GT(expected.size(), 100u);
+    ASSERT_GT(meshes.size(), 30u);
+    std::sort(expected.begin(), expected.end());
+    RunResult r = Nqmat({"check", "--root", Work(), Work() + "/materials/cut"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Lines(r.out), expected);
+
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(work / "materials" / "cut"))
+        files.push_back(entry.path().string());
+    std::vector<std::string> args = {"show"};
+    args.insert(args.end(), files.begin(), files.end());
+    r = Nqmat(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::size_t told = 0;
+    for (std::size_t at = 0;
+         (at = r.out.find("Texture 0 state: does not decode", at)) != std::string::npos; ++at)
+        ++told;
+    EXPECT_EQ(told, files.size());
+
+    args = {"render", "-o", "out/", "--size", "16"};
+    args.insert(args.end(), files.begin(), files.end());
+    r = Nqmat(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(nqtest::FilesIn(work / "out").size(), files.size());
+
+    // As the preview mesh, each cut mesh is refused.
+    const std::string any = files[0];
+    for (const std::string& mesh : meshes) {
+        SCOPED_TRACE(mesh);
+        r = Nqmat({"render", any, "-o", "mesh.png", "--mesh", mesh});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "nqmat: the preview mesh " + mesh + " cannot be loaded\n");
+    }
+    EXPECT_FALSE(fs::exists(work / "mesh.png"));
 }
 
 } // namespace

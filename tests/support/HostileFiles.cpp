@@ -34,6 +34,23 @@ std::vector<NamedBytes> DamagedFiles(const std::filesystem::path& media) {
     };
 }
 
+std::vector<NamedBytes> CutSampleFiles(const std::filesystem::path& media) {
+    std::vector<NamedBytes> cuts;
+    for (const char* folder : {"textures", "meshes"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(media / folder)) {
+            const std::string bytes = ReadFile(entry.path());
+            const std::size_t n = bytes.size();
+            for (const std::size_t cut : {std::size_t(1), std::size_t(16), std::size_t(64),
+                                          std::size_t(300), n / 4, n / 2, n * 3 / 4})
+                cuts.push_back({"cut short",
+                                entry.path().stem().string() + "_" + std::to_string(cut) +
+                                    entry.path().extension().string(),
+                                bytes.substr(0, cut)});
+        }
+    }
+    return cuts;
+}
+
 std::string Edit(std::string text, const std::string& what, const std::string& with) {
     const std::size_t at = text.find(what);
     if (at != std::string::npos)

@@ -26,6 +26,10 @@ std::string SlowPcx();
 // from the sample media in `media`.
 std::vector<NamedBytes> DamagedFiles(const std::filesystem::path& media);
 
+// Every sample image and mesh in `media` (its "textures" and "meshes"
+// folders), cut short at several lengths: named "<stem>_<length><extension>".
+std::vector<NamedBytes> CutSampleFiles(const std::filesystem::path& media);
+
 // The text with the first `what` replaced by `with`.
 std::string Edit(std::string text, const std::string& what, const std::string& with);
 
