@@ -20,11 +20,13 @@ BENCH ?= OFF
 RUN_DIR ?= bundle
 # Where `make install` lays out the bundle.
 PREFIX ?= /opt/nightquill-material-editor
+# Where `make install-desktop` puts the file managers' entries (under share/).
+DESKTOP_PREFIX ?= /usr/local
 # Compiler warnings stop every build made here, as they stop CI's. A newer
 # compiler's new warning can be let through with `make build WERROR=OFF`.
 WERROR ?= ON
 
-.PHONY: all deps configure build run install test check bench clean \
+.PHONY: all deps configure build run install install-desktop test check bench clean \
 	build-sanitize test-sanitize build-fuzz fuzz fuzz-smoke format check-format
 
 all: build
@@ -45,6 +47,10 @@ run: build
 
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(abspath $(PREFIX))
+
+# The bundle, then its MIME type, thumbnailer, desktop entry and icon.
+install-desktop: install
+	scripts/install-desktop $(abspath $(PREFIX)) $(abspath $(DESKTOP_PREFIX))
 
 # One after the other, stopping at the first failure.
 test:

@@ -29,6 +29,7 @@ BARE = os.path.join(TOOLS, "nq_bare")
 PROBE = os.path.join(TOOLS, "nq_editor_probe")
 FIRST_FRAME = os.path.join(TOOLS, "nq_first_frame")
 LARGE = os.path.join(TOOLS, "nq_large_files")
+NQMAT = os.path.join(DIST, "tools", "nqmat")
 SPHERE = os.path.join(DIST, "media", "meshes", "sphere.x")
 IDLE_SECONDS = 5 if QUICK else 30
 # The bare program's child window: the editor's preview panel's size (main).
@@ -338,8 +339,49 @@ def memory_row(folder):
         failed_row(name, "<= 1.1 x bare", e, note)
 
 
+def nqmat_rows():
+    """The command-line tool's render at 256 px: no bare counterpart, a goal of its own."""
+    log("nqmat render")
+    materials = sorted(os.path.join(DIST, "media", "materials", f)
+                       for f in os.listdir(os.path.join(DIST, "media", "materials"))
+                       if f.endswith(".mat"))
+    env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+    out = tempfile.mkdtemp(prefix="nq-table-nqmat-")
+
+    def timed(args):
+        start = time.perf_counter()
+        ran = subprocess.run([NQMAT, "render", *args, "--size", "256"], env=env,
+                             capture_output=True, text=True, timeout=120)
+        if ran.returncode != 0:
+            raise RuntimeError(f"nqmat failed ({ran.returncode}): {ran.stderr.strip()[-300:]}")
+        return (time.perf_counter() - start) * 1000
+
+    runs = 3 if QUICK else 9
+    one = "nqmat render, one material at 256 px, whole run (ms)"
+    one_note = ("a run of the bundle's nqmat without a display: start, engine and loader up, "
+                "the material and its textures read, one software frame, the PNG written; "
+                f"brick_wall.mat, {runs} runs, the median; nothing bare to compare with.")
+    each = "nqmat render, each of the sample materials at 256 px in one run (ms)"
+    each_note = (f"one run over the {len(materials)} sample materials into a folder, divided "
+                 f"by their number; {runs} runs, the median.")
+    try:
+        single = statistics.median(
+            timed([os.path.join(DIST, "media", "materials", "brick_wall.mat"), "-o",
+                   os.path.join(out, "one.png")]) for _ in range(runs))
+        log(f"  one material: {single:.1f} ms")
+        row(one, "-", f"{single:.1f}", "-", "<= 500 ms", single <= 500, one_note)
+        batch = statistics.median(timed([*materials, "-o", out + "/"]) / len(materials)
+                                  for _ in range(runs))
+        log(f"  each of {len(materials)}: {batch:.1f} ms")
+        row(each, "-", f"{batch:.1f}", "-", "<= 250 ms", batch <= 250, each_note)
+    except (RuntimeError, subprocess.TimeoutExpired) as e:
+        failed_row(one, "<= 500 ms", e, one_note)
+    finally:
+        shutil.rmtree(out, ignore_errors=True)
+
+
 def main():
-    for program in (BARE, PROBE, FIRST_FRAME, LARGE):
+    for program in (BARE, PROBE, FIRST_FRAME, LARGE, NQMAT):
         if not os.access(program, os.X_OK):
             sys.exit(f"{program} is missing: build the benchmarks first")
     width, height = (int(v) for v in values([PROBE, "--renderer", "OpenGL", "--panel"])["panel"])
@@ -358,6 +400,7 @@ def main():
         idle_row(size)
         start_rows(size)
         memory_row(folder)
+        nqmat_rows()
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

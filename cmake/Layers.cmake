@@ -16,7 +16,9 @@
 #               bound at run time
 #   toolkit     src/gui: the toolkit layer
 #   editor      the editor's objects and program (src/app, ui, material,
-#               preview, settings, resources)
+#               preview, scene, settings, resources)
+#   tool        tools/nqmat: the command-line tool, which uses the editor's
+#               shared pieces without the toolkit
 #   qt          Qt's libraries and headers
 #   irrlicht    Irrlicht's library and headers
 #   engine      the engine's implementation: any target or header of
@@ -28,6 +30,7 @@ set(NQ_LAYER_USES_text text)
 set(NQ_LAYER_USES_engine-api engine-api)
 set(NQ_LAYER_USES_toolkit toolkit qt)
 set(NQ_LAYER_USES_editor editor toolkit engine-api platform text)
+set(NQ_LAYER_USES_tool tool editor engine-api platform text)
 
 set(_NQ_LAYERS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CheckIncludes.cmake)
 
@@ -48,7 +51,8 @@ function(_nq_layer_roots out)
     engine-api=${engine}/include
     toolkit=${src}/gui
     editor=${src}/app editor=${src}/ui editor=${src}/material editor=${src}/preview
-    editor=${src}/settings editor=${src}/resources
+    editor=${src}/scene editor=${src}/settings editor=${src}/resources
+    tool=${PROJECT_SOURCE_DIR}/tools/nqmat
     engine=${engine})
   foreach(kind_dir qt=${NQ_QT_INCLUDE_ROOT} irrlicht=${IRRLICHT_INCLUDE_DIR})
     string(REPLACE "=" ";" pair ${kind_dir})

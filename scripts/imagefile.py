@@ -7,10 +7,11 @@ the window journeys that write images of their own:
     data = imagefile.png_bytes(rows, alpha=True)
     imagefile.write_png(rows, "out.png")
     imagefile.write_bmp(rows, "out.bmp")
+    width, height, rows = imagefile.read_png("in.png")
 
 rows is a list of rows, top first; each pixel a tuple of 8-bit red, green, blue
 and, for a PNG with alpha, alpha (a fourth value is dropped where no alpha is
-written).
+written). read_png reads 8-bit truecolour PNG files back as rows of RGB tuples.
 """
 
 import struct
@@ -70,3 +71,48 @@ def write_bmp(rows, path):
     info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
     with open(path, "wb") as f:
         f.write(header + info + pixels)
+
+
+def read_png(path):
+    """Width, height and rows (top first) of RGB tuples of an 8-bit truecolour
+    PNG file, with or without alpha (dropped), not interlaced."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != SIGNATURE:
+        raise ValueError(f"{path} is not a PNG file")
+    pos, idat, header = 8, b"", None
+    while pos + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", data[pos + 8:pos + 8 + 13])
+        elif kind == b"IDAT":
+            idat += data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+    if header is None:
+        raise ValueError(f"{path} has no header")
+    width, height, depth, colour, _, _, interlace = header
+    if depth != 8 or colour not in (TRUECOLOUR, TRUECOLOUR_ALPHA) or interlace:
+        raise ValueError(f"{path}: only 8-bit truecolour without interlacing is read")
+    step = 3 if colour == TRUECOLOUR else 4
+    raw, stride = zlib.decompress(idat), width * step
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            left = line[i - step] if i >= step else 0
+            up, corner = previous[i], previous[i - step] if i >= step else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                guess = left + up - corner
+                near = min((abs(guess - left), 0, left), (abs(guess - up), 1, up),
+                           (abs(guess - corner), 2, corner))[2]
+                line[i] = (line[i] + near) & 255
+        rows.append([tuple(line[x * step:x * step + 3]) for x in range(width)])
+        previous = line
+    return width, height, rows

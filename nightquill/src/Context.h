@@ -46,6 +46,11 @@ struct State;
 void Destroy(State* state);
 } // namespace display
 
+namespace offscreen {
+struct State;
+void Destroy(State* state);
+} // namespace offscreen
+
 // The frame between nqSceneBegin and nqSceneEnd (SceneFrame.cpp).
 struct FrameInProgress {
     bool open = false;    // between nqSceneBegin and nqSceneEnd
@@ -84,7 +89,8 @@ class EngineContext {
     //  5. node references, before the scene they live in goes;
     //  6. meshes (plain data);
     //  7. the display: its device, then Irrlicht's X connection, the
-    //     engine's windows and its own connection (see display::State);
+    //     engine's windows and its own connection (see display::State); or
+    //     the offscreen display's device;
     //  8. the windowless device;
     //  9. the process's X error handler is given back.
     // The frame in progress and the pointer reading are plain data and go
@@ -94,9 +100,11 @@ class EngineContext {
     void Finish();
 
     // Devices: the windowless one (Irrlicht's null driver, made on first use
-    // while no display is open) and the open display, or null.
+    // while no display is open) and the open display, or null: one in a host
+    // window, or one drawing into memory (at most one of the two).
     IrrRef<irr::IrrlichtDevice> windowless;
     Owned<display::State> display;
+    Owned<offscreen::State> offscreen;
     HandleTable<MeshData> meshes;
     // Meshes the loader read for a load that did not wait for them, by path,
     // until the next load of that file takes them (MeshFile.cpp).

@@ -3,6 +3,7 @@
 
 #include "Display.h"
 #include "Engine.h"
+#include "Offscreen.h"
 #include "Ops.h"
 
 namespace {
@@ -46,4 +47,26 @@ int nq::nqDisplayResize(int width, int height) {
     if (width > maxSide || height > maxSide)
         return 0;
     return nq::display::Resize(width, height) ? 1 : 0;
+}
+
+// A display drawn into memory, for programs without a window: the software
+// renderer only (an OpenGL context needs a window in this engine, so the
+// OpenGL flag is refused). Frames are drawn as in a window and read back with
+// nqDisplayPixels.
+int nq::nqDisplayOffscreen(int width, int height, int flags) {
+    if (nq::DisplayIsOpen() || (flags & NQ_DRIVER_OPENGL) != 0)
+        return 0;
+    if (width < 1 || height < 1 || width > maxSide || height > maxSide)
+        return 0;
+    if (!nq::offscreen::Open(width, height))
+        return 0;
+    nq::DisplayOpened();
+    return 1;
+}
+
+// Copies the offscreen display's last frame into pixels: width x height words
+// of 0xAARRGGBB, row after row, top row first. 0 when no offscreen display is
+// open or its size is not width x height.
+int nq::nqDisplayPixels(uint32_t* pixels, int width, int height) {
+    return nq::offscreen::ReadFrame(pixels, width, height) ? 1 : 0;
 }

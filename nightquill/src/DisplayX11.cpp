@@ -24,7 +24,6 @@
 #include "Display.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +34,7 @@
 #include <GL/glx.h>
 
 #include "Context.h"
+#include "SoftwareDevice.h"
 #include "XResources.h"
 
 namespace nq::display {
@@ -287,27 +287,14 @@ bool OpenGl(State& s) {
 }
 
 // The software renderer on Irrlicht's windowless device, which draws into
-// memory only: the engine presents its frames (PresentSoftware). That device
-// is made for a terminal: it writes its frames as text to the stream given as
-// its window (here one that discards them, and that the engine never asks it
-// to present to) and sets handlers for SIGINT, SIGTERM and SIGABRT, which the
-// engine gives back to what the host had, since a library must not change how
-// the host process answers signals.
+// memory only: the engine presents its frames (PresentSoftware) and never asks
+// the device to present them.
 IrrRef<irr::IrrlichtDevice> SoftwareDevice(State& s) {
     s.textSink.reset(std::fopen("/dev/null", "we"));
     if (!s.textSink)
         return {};
-    auto params = CreationParameters(irr::video::EDT_BURNINGSVIDEO, 0, s.width, s.height);
-    params.DeviceType = irr::EIDT_CONSOLE;
-    params.WindowId = s.textSink.get();
-    constexpr int kSignals[] = {SIGINT, SIGTERM, SIGABRT};
-    struct sigaction kept[std::size(kSignals)];
-    for (std::size_t i = 0; i < std::size(kSignals); ++i)
-        sigaction(kSignals[i], nullptr, &kept[i]);
-    auto device = IrrRef<irr::IrrlichtDevice>::Adopt(irr::createDeviceEx(params));
-    for (std::size_t i = 0; i < std::size(kSignals); ++i)
-        sigaction(kSignals[i], &kept[i], nullptr);
-    return device;
+    return MakeSoftwareDevice(
+        CreationParameters(irr::video::EDT_BURNINGSVIDEO, 0, s.width, s.height), s.textSink.get());
 }
 
 bool OpenSoftware(State& s) {

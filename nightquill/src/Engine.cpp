@@ -9,6 +9,7 @@
 #include "Context.h"
 #include "Display.h"
 #include "Loader.h"
+#include "Offscreen.h"
 #include "Texture.h"
 #include "Xml.h"
 
@@ -40,6 +41,7 @@ void EngineContext::Finish() {
     nodes.Clear();
     meshes.Clear();
     display::Close();
+    offscreen::Close();
     windowless.Reset();
     display::RestoreErrorHandler();
     dropHooks.clear();
@@ -66,8 +68,15 @@ void FinishEngine() {
     delete std::exchange(current, nullptr);
 }
 
-irr::IrrlichtDevice* Device() {
+// The open display's device, in a window or in memory; nullptr while none is open.
+irr::IrrlichtDevice* OpenDisplayDevice() {
     if (auto* device = display::Device())
+        return device;
+    return offscreen::Device();
+}
+
+irr::IrrlichtDevice* Device() {
+    if (auto* device = OpenDisplayDevice())
         return device;
     auto& windowless = Engine().windowless;
     if (!windowless) {
@@ -95,11 +104,11 @@ irr::io::IFileSystem* FileSystem() {
 }
 
 bool DisplayIsOpen() {
-    return display::Device() != nullptr;
+    return OpenDisplayDevice() != nullptr;
 }
 
 irr::video::E_DRIVER_TYPE DisplayDriverType() {
-    auto* device = display::Device();
+    auto* device = OpenDisplayDevice();
     return device ? device->getVideoDriver()->getDriverType() : irr::video::EDT_NULL;
 }
 

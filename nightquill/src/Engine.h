@@ -17,7 +17,11 @@ irr::IrrlichtDevice* Device();
 irr::video::IVideoDriver* Driver();
 irr::scene::ISceneManager* Scene();
 irr::io::IFileSystem* FileSystem();
+// Whether a display is open, in a host window or in memory.
 bool DisplayIsOpen();
+// The open display's device, in a host window or in memory; nullptr while
+// none is open.
+irr::IrrlichtDevice* OpenDisplayDevice();
 
 // The renderer of the open display: EDT_OPENGL or EDT_BURNINGSVIDEO, or
 // EDT_NULL while no display is open.

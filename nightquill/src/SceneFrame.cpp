@@ -4,6 +4,7 @@
 #include "Engine.h"
 #include "FrameState.h"
 #include "Nodes.h"
+#include "Offscreen.h"
 #include "Ops.h"
 #include "VertexGlow.h"
 
@@ -36,9 +37,9 @@ Frame& Current() {
 }
 
 // Frames go to the windowless device before a display opens, and nowhere
-// once the display's window is gone.
+// once the display's window is gone; an offscreen display has no window to lose.
 bool MayDraw() {
-    return !nq::DisplayIsOpen() || nq::display::CanDraw();
+    return !nq::DisplayIsOpen() || nq::display::CanDraw() || nq::offscreen::Device();
 }
 
 bool BeginDrawing() {

@@ -397,4 +397,16 @@ const char* nqTextureFile(nq_handle texture) {
     return name ? name->c_str() : "";
 }
 
+// The picture's own size in pixels, as decoded (the flags are reserved: 0);
+// 0 for a handle that names no texture or a texture that keeps a name only.
+int nqTextureWidth(nq_handle texture, int /*flags*/) {
+    const TextureRecord* record = Textures().Find(texture);
+    return record && record->entry ? static_cast<int>(record->entry->width) : 0;
+}
+
+int nqTextureHeight(nq_handle texture, int /*flags*/) {
+    const TextureRecord* record = Textures().Find(texture);
+    return record && record->entry ? static_cast<int>(record->entry->height) : 0;
+}
+
 } // namespace nq

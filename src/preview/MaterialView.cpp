@@ -10,6 +10,7 @@
 #include "MainWindow.h"
 #include "MaterialData.h"
 #include "PathText.h"
+#include "PreviewScene.h"
 
 namespace MaterialView {
 
@@ -32,7 +33,6 @@ constexpr int kDisplayHeight = 480;
 constexpr int kDisplayDepth = 32;
 constexpr float kPitchMin = -80.0f;
 constexpr float kPitchMax = 80.0f;
-constexpr int kSceneBeginFlags = 3;
 constexpr const char* kNoLoader =
     "Textures and meshes cannot be loaded: nightquill-loader is missing or does not start";
 
@@ -155,13 +155,11 @@ void FollowLoads() {
 
 int LoadPreviewMesh() {
     const std::string mesh = EditorSettings::mesh;
-    nq_handle loaded = nqMeshLoad(EditorSettings::path + mesh);
-    if (loaded == 0)
+    const nq_handle node = PreviewScene::MeshNode(EditorSettings::path + mesh);
+    if (node == 0)
         return 0;
-    nqMeshVerticesColor(loaded, nqGetColor(128, 255, 255, 255), 1);
     nqNodeFree(previewNode);
-    previewNode = nqMeshNode(loaded, 0, 0, 0);
-    nqMeshFree(loaded);
+    previewNode = node;
     loadedMesh = mesh;
     loadedMeshFile = EditorSettings::path + mesh;
     MaterialData::Apply();
@@ -180,10 +178,10 @@ int Init() {
     }
     nqDisplayOpen(width, height, kDisplayDepth, driver,
                   static_cast<nq_window>(gui::PanelNativeHandle(MainWindow::previewPanel)));
-    camera = nqCameraNode(0);
-    nqNodePosition(camera, 0.0f, 1.0f, -5.0f);
-    light = nqLightNode(camera);
-    previewNode = nqNodeEmpty(0);
+    const PreviewScene::Scene scene = PreviewScene::Create();
+    camera = scene.camera;
+    light = scene.light;
+    previewNode = scene.node;
     fileWatch = gui::CreateFileWatch();
     NewMaterial();
     return 0;
@@ -205,8 +203,7 @@ int Update() {
     }
     orbiting = MainWindow::orbitMode != 0;
     // The camera always faces the origin from zoom units away, whatever its rotation.
-    nqNodePosition(camera, 0.0f, 0.0f, 0.0f);
-    nqNodeMove(camera, 0.0f, 0.0f, -static_cast<float>(EditorSettings::zoom));
+    PreviewScene::PlaceCamera(camera, EditorSettings::zoom);
     if (EditorSettings::ambient_light != lastAmbient) {
         nqSceneAmbient(EditorSettings::ambient_light);
         lastAmbient = EditorSettings::ambient_light;
@@ -216,9 +213,7 @@ int Update() {
     FollowLoads();
     FollowMeshSetting();
     WatchFilesInUse();
-    nqSceneBegin(kSceneBeginFlags, EditorSettings::background_color);
-    nqSceneRender(camera);
-    nqSceneEnd();
+    PreviewScene::DrawFrame(camera, EditorSettings::background_color);
     return 0;
 }
 

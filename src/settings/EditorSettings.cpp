@@ -10,6 +10,7 @@
 #include "EngineBinding.h"
 #include "EngineColor.h"
 #include "Platform.h"
+#include "PreviewScene.h"
 #include "TextConversions.h"
 
 namespace EditorSettings {
@@ -81,10 +82,10 @@ void SetDefaults() {
     particles_path = "particles/";
     renderer = "Direct3D9";
     view_toolbar = 1;
-    background_color = nqGetColor(255, 180, 180, 180);
-    ambient_light = nqGetColor(255, 100, 100, 100);
+    background_color = PreviewScene::Color(PreviewScene::kBackground);
+    ambient_light = PreviewScene::Color(PreviewScene::kAmbient);
     invert_mouse = 0;
-    zoom = 5;
+    zoom = PreviewScene::kZoom;
 }
 
 nq_color ColorFromText(const std::string& text) {

@@ -46,4 +46,20 @@ std::string FlagsLine(int flags) {
     return line;
 }
 
+std::array<std::string, kSummaryLineCount> SummaryLines(const MaterialValues& m) {
+    return {
+        "Name: " + m.name,
+        TypeLine(m.type),
+        FlagsLine(m.flags),
+        "Texture 0: " + m.textureFiles[0],
+        "Texture 1: " + m.textureFiles[1],
+        "Ambient (R G B): " + ColorText(m.ambient),
+        "Diffuse (R G B): " + ColorText(m.diffuse),
+        "Emissive (R G B): " + ColorText(m.emissive),
+        "Specular (R G B): " + ColorText(m.specular),
+        "Shininess: " + FloatText(m.shininess),
+        "Param: " + FloatText(m.param),
+    };
+}
+
 } // namespace MaterialText

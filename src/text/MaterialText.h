@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "TextConversions.h"
+
 namespace MaterialText {
 
 inline constexpr int kTypeCount = 12;
@@ -25,5 +27,23 @@ std::string TypeLine(int type);
 // bit from 1 to 128 in table order, without the final ", ". Bits above 128
 // are not named.
 std::string FlagsLine(int flags);
+
+// A material's values as plain data: colours as their components (the engine
+// packs colours; its callers unpack them with the engine's own operations).
+struct MaterialValues {
+    std::string name;
+    int type = 1;
+    int flags = 0;
+    std::array<std::string, 2> textureFiles;
+    Rgb ambient, diffuse, emissive, specular;
+    float shininess = 0.0f;
+    float param = 0.0f;
+};
+
+// The material as the summary list shows it, one line per property, top to
+// bottom: name, type, flags, texture 0 and 1, ambient, diffuse, emissive and
+// specular colours, shininess, param.
+inline constexpr int kSummaryLineCount = 11;
+std::array<std::string, kSummaryLineCount> SummaryLines(const MaterialValues& material);
 
 } // namespace MaterialText

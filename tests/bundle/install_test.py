@@ -36,7 +36,7 @@ def main(cmake, build):
 
     with tempfile.TemporaryDirectory(prefix="nq-install-") as prefix:
         install(cmake, build, prefix)
-        shipped = ["rovezezevo.zoz", "nightquill-loader", "tools/material-editor",
+        shipped = ["rovezezevo.zoz", "nightquill-loader", "tools/material-editor", "tools/nqmat",
                    "tools/settings.xml",
                    "media/materials/brick_wall.mat", "media/meshes/sphere.x",
                    "media/textures/bricks.jpg"]
@@ -44,6 +44,8 @@ def main(cmake, build):
             check(os.path.isfile(os.path.join(prefix, name)), f"first install lacks {name}")
         check(os.access(os.path.join(prefix, "tools/material-editor"), os.X_OK),
               "the installed editor is not executable")
+        check(os.access(os.path.join(prefix, "tools/nqmat"), os.X_OK),
+              "the installed nqmat is not executable")
         check(os.access(os.path.join(prefix, "nightquill-loader"), os.X_OK),
               "the installed loader is not executable")
         check(os.path.isdir(os.path.join(prefix, "media/particles")),

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "HostileFiles.h"
 #include "LargeFiles.h"
 #include "Loader.h"
 #include "LoaderProtocol.h"
@@ -42,26 +43,6 @@ std::string Tga(unsigned char r, unsigned char g, unsigned char b) {
     for (int i = 0; i < 4; ++i)
         t += {char(b), char(g), char(r)};
     return t;
-}
-
-// 38 bytes of run-length coded TGA that claim 65535 x 65535 pixels.
-std::string HugeRleTga() {
-    std::string t = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    t += Le16(65535) + Le16(65535) + std::string{32, 0x28};
-    for (int i = 0; i < 4; ++i)
-        t += "\xff\x10\x20\x30\x40";
-    return t;
-}
-
-// 143 bytes of PCX that claim 16000 x 16000 pixels: the decoder runs through
-// all of them, for seconds, before it gives up.
-std::string SlowPcx() {
-    std::string p = {10, 5, 1, 8};
-    p += Le16(0) + Le16(0) + Le16(16000) + Le16(16000) + Le16(72) + Le16(72);
-    p += std::string(48, '\0') + std::string{0, 1} + Le16(16001) + Le16(1) + std::string(58, '\0');
-    for (int i = 0; i < 7; ++i)
-        p += std::string{'\xc1', '\0'};
-    return p + '\x01';
 }
 
 // This process's loaders that have not ended.
@@ -124,25 +105,15 @@ class LoaderTest : public EngineTest {
 };
 
 TEST_F(LoaderTest, DamagedFilesGiveNoHandleInBoundedTime) {
-    const std::string bricks = ReadFile(kMedia / "textures/bricks.jpg");
-    ASSERT_GT(bricks.size(), 366u);
-    const std::string pedestal = ReadFile(kMedia / "meshes/pedestal.md2");
-    const struct {
-        const char* name;
-        std::string bytes;
-    } files[] = {
-        {"huge.bmp", HugeBmp()},              // overflows the BMP decoder's buffer
-        {"huge.tga", HugeRleTga()},           // out of memory in the TGA decoder
-        {"cut.jpg", bricks.substr(0, 366)},   // the JPEG decoder would loop for ever
-        {"tiny.png", "\x0a\x09\x09\x01\x3f"}, // taken for a PCX; out of memory
-        {"slow.pcx", SlowPcx()},              // seconds of decoding for nothing
-        {"cut.md2", pedestal.substr(0, 558)}, // the MD2 loader reads past its data
-    };
+    // The same files go through the command-line tool's tests.
+    const std::vector<NamedBytes> files = DamagedFiles(kMedia);
+    ASSERT_EQ(files.size(), 6u);
     ASSERT_EQ(files[0].bytes.size(), 70u);
     ASSERT_EQ(files[1].bytes.size(), 38u);
+    ASSERT_EQ(files[2].bytes.size(), 366u);
     ASSERT_EQ(files[4].bytes.size(), 143u);
     for (const auto& f : files) {
-        SCOPED_TRACE(f.name);
+        SCOPED_TRACE(f.name + ": " + f.what);
         WriteBytes(dir / f.name, f.bytes);
         const Timed load = Load(dir / f.name);
         EXPECT_EQ(load.handle, 0);
@@ -152,25 +123,18 @@ TEST_F(LoaderTest, DamagedFilesGiveNoHandleInBoundedTime) {
 }
 
 TEST_F(LoaderTest, CutSampleFilesGiveNoHandle) {
-    for (const char* folder : {"textures", "meshes"}) {
-        for (const auto& entry : fs::directory_iterator(kMedia / folder)) {
-            const std::string bytes = ReadFile(entry.path());
-            const std::size_t n = bytes.size();
-            for (const std::size_t cut : {std::size_t(1), std::size_t(16), std::size_t(64),
-                                          std::size_t(300), n / 4, n / 2, n * 3 / 4}) {
-                const fs::path file =
-                    dir / (entry.path().stem().string() + "_" + std::to_string(cut) +
-                           entry.path().extension().string());
-                SCOPED_TRACE(file.filename());
-                WriteBytes(file, bytes.substr(0, cut));
-                const Timed load = Load(file);
-                EXPECT_EQ(load.handle, 0);
-                EXPECT_LT(load.seconds, kBound);
-            }
-            // Whole, each sample loads.
-            EXPECT_NE(Load(entry.path()).handle, 0) << entry.path();
-        }
+    // The same files go through the command-line tool's tests.
+    for (const NamedBytes& cut : CutSampleFiles(kMedia)) {
+        SCOPED_TRACE(cut.name);
+        WriteBytes(dir / cut.name, cut.bytes);
+        const Timed load = Load(dir / cut.name);
+        EXPECT_EQ(load.handle, 0);
+        EXPECT_LT(load.seconds, kBound);
     }
+    // Whole, each sample loads.
+    for (const char* folder : {"textures", "meshes"})
+        for (const auto& entry : fs::directory_iterator(kMedia / folder))
+            EXPECT_NE(Load(entry.path()).handle, 0) << entry.path();
     ExpectTheEngineWorks();
 }
 

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "EngineTestSupport.h"
+#include "HostileFiles.h"
 
 namespace {
 
@@ -226,56 +227,9 @@ TEST_F(MaterialFileTest, TextureNamesSurviveSaveAndReopenTwice) {
     }
 }
 
-// Replaces the first occurrence of what in text.
-std::string Edit(std::string text, const std::string& what, const std::string& with) {
-    const auto at = text.find(what);
-    return at == std::string::npos ? text : text.replace(at, what.size(), with);
-}
-
 TEST_F(MaterialFileTest, FilesThatAreNotGoodMaterialFilesLoadAsNothing) {
-    const std::string good = kHandWritten;
-    const std::string header = "<?xml version=\"1.0\"?>\n";
-    const std::string laughs =
-        header +
-        "<!DOCTYPE material [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
-        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
-        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
-        "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
-        "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
-        "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">"
-        "<!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">]>\n" +
-        Edit(good.substr(good.find("<material")), "Hand &amp; made", "&g;");
-    const struct {
-        const char* what;
-        std::string bytes;
-    } cases[] = {
-        {"empty", ""},
-        {"truncated", good.substr(0, good.size() / 2)},
-        {"cut before the end tag", Edit(good, "</material>", "")},
-        {"not XML", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
-        {"another root", header + "<settings><path>/</path></settings>"},
-        {"a namespaced root", Edit(good, "<material ", "<m:material xmlns:m=\"urn:x\" ")},
-        {"a newer version", Edit(good, "version=\"1\">", "version=\"2\">")},
-        {"no version", Edit(good, " version=\"1\"", "")},
-        {"a field missing", Edit(good, "<type>7</type>", "")},
-        {"a field twice", Edit(good, "<type>7</type>", "<type>7</type><type>8</type>")},
-        {"a number with junk", Edit(good, "<flags>17</flags>", "<flags>17x</flags>")},
-        {"a number too large", Edit(good, "<flags>17</flags>", "<flags>4294967296</flags>")},
-        {"a colour out of range", Edit(good, "a=\"1\"", "a=\"256\"")},
-        {"a colour component missing", Edit(good, " b=\"4\"", "")},
-        {"a float that is not one", Edit(good, "-0.25", "a quarter")},
-        {"a third texture layer", Edit(good, "layer=\"1\"", "layer=\"2\"")},
-        {"an element inside the name", Edit(good, "Hand &amp; made", "Hand<b/>made")},
-        {"an unknown name encoding", Edit(good, "<name>", "<name encoding=\"rot13\">")},
-        {"entity expansion", laughs},
-        {"an external DTD", header +
-                                "<!DOCTYPE material SYSTEM \"http://127.0.0.1:9/material.dtd\">\n" +
-                                good.substr(good.find("<material"))},
-        {"an external entity",
-         header + "<!DOCTYPE material [<!ENTITY secret SYSTEM \"file:///etc/hostname\">]>\n" +
-             Edit(good.substr(good.find("<material")), "Hand &amp; made", "&secret;")},
-    };
-    for (const auto& c : cases) {
+    // The same table goes through the command-line tool's tests.
+    for (const auto& c : nqtest::BadMaterialFiles(kHandWritten)) {
         SCOPED_TRACE(c.what);
         const fs::path file = work / "bad.mat";
         nqtest::WriteBytes(file, c.bytes);

@@ -142,8 +142,11 @@ TEST_F(TextureTest, EachFormatLoadsAndKeepsTheNameItWasGiven) {
             const nq_handle t = nqTextureLoad(name.c_str(), 1);
             ASSERT_NE(t, 0) << name;
             EXPECT_EQ(std::string(nqTextureFile(t)), name);
+            EXPECT_EQ(nqTextureWidth(t, 0), 2);
+            EXPECT_EQ(nqTextureHeight(t, 0), 2);
             EXPECT_EQ(nqTextureFree(t), 1);
             EXPECT_EQ(std::string(nqTextureFile(t)), "");
+            EXPECT_EQ(nqTextureWidth(t, 0), 0);
         }
     }
 }

@@ -986,6 +986,37 @@ def sample_pictures_software(ed):
     end_with_no(ed)
 
 
+# -- nqmat renders what the preview shows --------------------------------------
+
+def nqmat_render(ed, material, out, width, height):
+    """The picture `nqmat render` makes of a material at the given size, run
+    from the editor's bundle without a display."""
+    env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+    ran = subprocess.run([os.path.join(ed.root, "tools", "nqmat"), "render", material, "-o", out,
+                          "--size", f"{width}x{height}"],
+                         env=env, capture_output=True, text=True, timeout=60)
+    check(ran.returncode == 0, f"nqmat render said {ran.returncode}: {ran.stderr}")
+    _, _, rows = imagefile.read_png(out)
+    return Image(Rect(0, 0, width, height), bytes(c for row in rows for p in row for c in p))
+
+
+@journey(settings=renderer_settings("Software"))
+def nqmat_render_matches_the_preview(ed):
+    # The editor's software preview and nqmat's picture of the same material,
+    # at the preview's size: the same camera, light, mesh and background, so
+    # the same pixels but for rounding.
+    for file in ("brick_wall.mat", "checker.mat", "ember_glow.mat", "polished_wood.mat"):
+        shot = open_material(ed, file)
+        picture = nqmat_render(ed, os.path.join(ed.media, "materials", file),
+                               os.path.join(ed.root, file + ".png"), shot.width, shot.height)
+        differing = shot.differing(picture, tolerance=8)
+        check(differing <= shot.width * shot.height // 200,
+              f"{file}: {differing} of {shot.width * shot.height} pixels differ from the preview")
+        check(picture.silhouette()[0] > shot.width * shot.height // 20,
+              f"{file}: nqmat drew no sphere")
+    end_with_no(ed)
+
+
 # -- undo and redo, the list from the keyboard, message boxes, least size ------
 
 def same_picture(ed, rect, expected, what):
