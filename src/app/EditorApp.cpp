@@ -11,6 +11,7 @@
 #include "Gui.h"
 #include "MainWindow.h"
 #include "MaterialView.h"
+#include "PathText.h"
 #include "Platform.h"
 
 namespace EditorApp {
@@ -126,7 +127,7 @@ int Quit() {
             return 0;
         if (platform::ExtractExt(file).empty())
             file += ".mat";
-        file = platform::Replace(file, "\\", "/");
+        file = PathText::ForwardSlashes(file);
         if (!SaveOnQuit(file))
             return 0;
         ShutdownAndExit();

@@ -74,13 +74,13 @@ bool Missing(const std::string& path) {
 }
 
 std::string ExtractExt(const std::string& path) {
-    std::string text = Replace(path, "\\", "/");
-    std::size_t dot = text.rfind('.');
+    // A dot in a folder name is no extension, whichever separator follows.
+    std::size_t dot = path.rfind('.');
     if (dot == std::string::npos)
         return "";
-    if (text.find('/', dot) != std::string::npos)
+    if (path.find_first_of("/\\", dot) != std::string::npos)
         return "";
-    return text.substr(dot + 1);
+    return path.substr(dot + 1);
 }
 
 std::string Replace(const std::string& text, const std::string& what, const std::string& with) {

@@ -62,8 +62,7 @@ int TextureLineLayer(int line) {
 // stores it); empty for a file elsewhere, which the preview mesh setting
 // (always joined to the working folder) would never find.
 std::string InsideWorkingFolder(const std::string& file) {
-    const std::string relative = PathText::RelativeTo(file, EditorSettings::path);
-    return relative == file ? std::string() : relative;
+    return PathText::Inside(file, EditorSettings::path).value_or(std::string());
 }
 
 void DropTexture(const std::string& file, gui::Gadget source, int line) {
