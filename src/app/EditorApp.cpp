@@ -123,7 +123,7 @@ int Quit() {
         if (file.empty())
             continue;
         // A folder is not a file name: nothing is saved and the editor runs on.
-        if (platform::FileType(file) == 2)
+        if (platform::FileType(file) == platform::FileKind::Folder)
             return 0;
         if (platform::ExtractExt(file).empty())
             file += ".mat";

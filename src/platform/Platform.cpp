@@ -56,14 +56,14 @@ bool ChangeDir(const std::string& path) {
     return !error;
 }
 
-int FileType(const std::string& path) {
+FileKind FileType(const std::string& path) {
     if (path.empty())
-        return 0;
+        return FileKind::None;
     std::error_code error;
     fs::file_status status = fs::status(fs::path(path), error);
     if (error || !fs::exists(status))
-        return 0;
-    return fs::is_directory(status) ? 2 : 1;
+        return FileKind::None;
+    return fs::is_directory(status) ? FileKind::Folder : FileKind::File;
 }
 
 bool Missing(const std::string& path) {

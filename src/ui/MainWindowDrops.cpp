@@ -117,7 +117,7 @@ int HandleDrop() {
     const std::string file = std::filesystem::path(PathText::ForwardSlashes(event.extra))
                                  .lexically_normal()
                                  .generic_string();
-    if (platform::FileType(file) != 1) {
+    if (platform::FileType(file) != platform::FileKind::File) {
         SetStatus("Not dropped: not a file");
         return 0;
     }

@@ -67,7 +67,7 @@ void OnMouseWheel(int notches) {
 void OpenCommand() {
     std::string file =
         gui::RequestFile("Open material", kMaterialFilter, false, MaterialRequesterStart());
-    if (file.empty() || platform::FileType(file) != 1)
+    if (file.empty() || platform::FileType(file) != platform::FileKind::File)
         return;
     OpenMaterialFile(PathText::ForwardSlashes(file));
 }
@@ -214,7 +214,7 @@ void AskTexture(int layer) {
         MaterialData::textureFiles[layer].clear();
         return;
     }
-    if (platform::FileType(file) != 1)
+    if (platform::FileType(file) != platform::FileKind::File)
         return;
     MaterialData::textureFiles[layer] =
         PathText::RelativeTo(PathText::ForwardSlashes(file), folder);

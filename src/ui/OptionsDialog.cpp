@@ -235,7 +235,7 @@ gui::Gadget meshButton = 0;
 void AskMesh() {
     const std::string& folder = EditorSettings::path;
     std::string answer = gui::RequestFile("Mesh file", "Mesh Files:md2,x,ms3d,my3d", false, folder);
-    if (answer.empty() || platform::FileType(answer) != 1)
+    if (answer.empty() || platform::FileType(answer) != platform::FileKind::File)
         return;
     gui::SetGadgetText(meshField, PathText::RelativeTo(PathText::ForwardSlashes(answer), folder));
 }
