@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Gui.h"
+#include "GuiInspect.h"
 #include "Layout.h"
 
 namespace gui::detail {

@@ -9,6 +9,7 @@
 #include "EditorHarness.h"
 #include "EditorSettings.h"
 #include "EngineBinding.h"
+#include "GuiInspect.h"
 #include "History.h"
 #include "MainWindow.h"
 #include "MaterialData.h"

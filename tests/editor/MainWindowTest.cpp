@@ -8,7 +8,7 @@
 #include "EditorApp.h"
 #include "EditorHarness.h"
 #include "EditorSettings.h"
-#include "Gui.h"
+#include "GuiInspect.h"
 #include "MainWindow.h"
 
 namespace MW = MainWindow;

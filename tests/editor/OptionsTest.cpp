@@ -11,6 +11,7 @@
 #include "EditorHarness.h"
 #include "EditorSettings.h"
 #include "EngineBinding.h"
+#include "GuiInspect.h"
 #include "MainWindow.h"
 #include "Platform.h"
 #include "UserScript.h"

@@ -1,4 +1,5 @@
 #include "UserScript.h"
+#include "GuiInspect.h"
 
 #include "MainWindow.h"
 

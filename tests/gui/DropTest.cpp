@@ -9,7 +9,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "Gui.h"
+#include "GuiInspect.h"
 #include "Registry.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "Gui.h"
+#include "GuiInspect.h"
 
 namespace {
 

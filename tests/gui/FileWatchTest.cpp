@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Gui.h"
+#include "GuiInspect.h"
 #include "TestFiles.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <QWheelEvent>
 #include <QtTest/QTest>
 
-#include "Gui.h"
+#include "GuiInspect.h"
 #include "Registry.h"
 #include "Resources.h"
 

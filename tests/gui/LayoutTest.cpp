@@ -2,7 +2,7 @@
 // edge modes, then on real gadgets in a window whose client area changes.
 #include <gtest/gtest.h>
 
-#include "Gui.h"
+#include "GuiInspect.h"
 #include "Layout.h"
 #include "Registry.h"
 

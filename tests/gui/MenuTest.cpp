@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
-#include "Gui.h"
+#include "GuiInspect.h"
 #include "Registry.h"
 
 namespace {
