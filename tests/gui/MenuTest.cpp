@@ -21,7 +21,9 @@ using namespace gui;
 class Menus : public ::testing::Test {
   protected:
     void SetUp() override {
-        window = CreateWindow("menus", 10, 10, 400, 300, Desktop(), 111);
+        window = CreateWindow("menus", 10, 10, 400, 300, Desktop(),
+                              WindowTitleBar | WindowResizable | WindowMenuBar | WindowStatus |
+                                  WindowClientCoords | WindowHidden);
         Gadget file = CreateMenu("File", 0, WindowMenu(window));
         newItem = CreateMenu("New Material", 101, file, 78, 2);
         CreateMenu("Save Material", 103, file, 83, 2);
@@ -123,7 +125,7 @@ TEST_F(Menus, HotKeysFireWithExactlyTheirModifiersAndAreSwallowed) {
     EXPECT_TRUE(QueuedTags().empty());
 
     // Freed with its window, a hot key is gone.
-    Gadget other = CreateWindow("other", 0, 0, 100, 100, Desktop(), 1);
+    Gadget other = CreateWindow("other", 0, 0, 100, 100, Desktop(), WindowTitleBar);
     FreeGadget(window);
     window = other;
     EXPECT_FALSE(GadgetExists(newItem));
@@ -174,7 +176,8 @@ TEST_F(Menus, FurtherHotKeysAndGreyedItems) {
 TEST_F(Menus, AModalWindowKeepsItsKeys) {
     Gadget edit = MenuChildren(WindowMenu(window)).at(1);
     CreateMenu("Undo", 203, edit, 90, 2);
-    Gadget dialog = CreateWindow("Name", 0, 0, 200, 60, window, 1 | 32);
+    Gadget dialog =
+        CreateWindow("Name", 0, 0, 200, 60, window, WindowTitleBar | WindowClientCoords);
     SetWindowModal(dialog);
     Gadget field = CreateTextField(4, 4, 150, 20, dialog);
     QWidget* fieldWidget = detail::Find(field)->outer;

@@ -54,10 +54,9 @@ TEST(MaterialText, FlagsLines) {
         EXPECT_EQ(FlagsLine(c.flags), c.line) << "flags " << c.flags;
 }
 
-TEST(MaterialText, TablesNameEveryTypeAndFlag) {
-    EXPECT_STREQ(kTypeNames[0], "Modulate");
-    EXPECT_STREQ(kTypeNames[kTypeCount - 1], "Parallax Mapped");
-    EXPECT_STREQ(kFlagNames[kFlagCount - 1], "Anisotropic");
+// Every name of the type and flags dialogs is checked in the dialogs' own
+// tables (DialogTest); here, what joins the flags line.
+TEST(MaterialText, EveryFlagSummaryTextEndsInASeparator) {
     for (const char* text : kFlagSummaryTexts)
         EXPECT_EQ(std::string(text).substr(std::string(text).size() - 2), ", ") << text;
 }
