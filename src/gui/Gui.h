@@ -12,8 +12,19 @@
 namespace gui {
 
 // A gadget handle: names a window, menu item, panel, button, timer, ...
-// 0 means none. Handles are never reused within a run.
-using Gadget = int;
+// The default handle names none. Handles are never reused within a run.
+class Gadget {
+  public:
+    constexpr Gadget() = default;
+    constexpr explicit Gadget(int id) : id_(id) {}
+    // The handle's number, for messages and tables.
+    constexpr int Id() const { return id_; }
+    constexpr explicit operator bool() const { return id_ != 0; }
+    friend constexpr auto operator<=>(Gadget, Gadget) = default;
+
+  private:
+    int id_ = 0;
+};
 
 // Event ids.
 enum EventId : int {
@@ -48,7 +59,7 @@ enum EventId : int {
 
 struct Event {
     int id = 0;
-    Gadget source = 0;
+    Gadget source;
     int data = 0;
     int x = 0; // pointer position for mouse events, new position/size for window events
     int y = 0;

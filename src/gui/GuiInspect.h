@@ -4,12 +4,18 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "Gui.h"
 
 namespace gui {
+
+// A handle in a test's message: its number.
+inline std::ostream& operator<<(std::ostream& out, Gadget gadget) {
+    return out << "gadget " << gadget.Id();
+}
 
 // ---- The event queue ------------------------------------------------------
 

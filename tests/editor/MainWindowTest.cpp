@@ -199,6 +199,6 @@ TEST_F(SecondMainWindowTest, HiddenToolbarInvertedMouseAndReadyStatus) {
     gui::FreeTimer(MW::frameTimer);
     gui::Gadget second = MW::mainWindow;
     MW::Free();
-    EXPECT_EQ(MW::mainWindow, 0);
+    EXPECT_FALSE(MW::mainWindow);
     EXPECT_FALSE(gui::GadgetExists(second));
 }

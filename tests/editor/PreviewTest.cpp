@@ -267,7 +267,8 @@ TEST_F(PreviewTest, DisplayFollowsThePanelWhenTheWindowIsResized) {
 TEST_F(PreviewTest, DisplayFollowsThePanelWhenTheToolbarIsHiddenOrShown) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "hidden" : "shown");
-        gui::PostEvent(gui::Event{gui::MenuAction, 0, MainWindow::CmdToolbar, 0, 0, {}});
+        gui::PostEvent(
+            gui::Event{gui::MenuAction, gui::Gadget(), MainWindow::CmdToolbar, 0, 0, {}});
         harness::RunQueued();
         const probe::Image image = Show();
         ASSERT_EQ(image.height, gui::ClientHeight(MainWindow::previewPanel));

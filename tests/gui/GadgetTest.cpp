@@ -201,11 +201,11 @@ TEST_F(Gadgets, EveryWidgetGadgetIsMadeOnlyInAParentThatHoldsChildren) {
     for (std::size_t i = 0; i < makers.size(); ++i) {
         SCOPED_TRACE(i);
         for (Gadget parent : {Gadget{0}, label, freed})
-            EXPECT_EQ(makers[i].create(parent), 0) << "parent " << parent;
+            EXPECT_FALSE(makers[i].create(parent)) << "parent " << parent;
         EXPECT_TRUE(GadgetChildren(label).empty());
 
         Gadget made = makers[i].create(window);
-        ASSERT_NE(made, 0);
+        ASSERT_TRUE(made);
         EXPECT_EQ(KindOf(made), makers[i].kind);
         EXPECT_EQ(GadgetParent(made), window);
         EXPECT_EQ(GadgetChildren(window).back(), made);

@@ -53,7 +53,8 @@ class Menus : public ::testing::Test {
         return tags;
     }
 
-    Gadget window = 0, newItem = 0, saveAs = 0, separator = 0, exitItem = 0, invert = 0, list = 0;
+    Gadget window{}, newItem = Gadget(), saveAs = Gadget(), separator = Gadget(),
+                     exitItem = Gadget(), invert = Gadget(), list = Gadget();
 };
 
 TEST_F(Menus, ItemsShowTheirHotKeysAfterATab) {
