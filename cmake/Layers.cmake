@@ -12,8 +12,10 @@
 # What a target may use, by kind:
 #   platform    src/platform: the process and the file system
 #   text        src/text: texts and number readers
-#   engine-api  src/engine and nightquill/include: the engine's operations,
-#               bound at run time
+#   engine-api  src/engine: the engine's operations, bound at run time
+#   engine-header  nightquill/include: the engine's public header, plain C
+#               types, values and the list of operations, shared by the
+#               engine and the editor
 #   toolkit     src/gui: the toolkit layer
 #   editor      the editor's objects and program (src/app, ui, material,
 #               preview, scene, settings, resources)
@@ -26,11 +28,11 @@
 # Irrlicht and the engine's implementation are nightquill/'s alone; no layer
 # may use them.
 set(NQ_LAYER_USES_platform platform)
-set(NQ_LAYER_USES_text text)
-set(NQ_LAYER_USES_engine-api engine-api)
+set(NQ_LAYER_USES_text text engine-header)
+set(NQ_LAYER_USES_engine-api engine-api engine-header)
 set(NQ_LAYER_USES_toolkit toolkit qt)
-set(NQ_LAYER_USES_editor editor toolkit engine-api platform text)
-set(NQ_LAYER_USES_tool tool editor engine-api platform text)
+set(NQ_LAYER_USES_editor editor toolkit engine-api engine-header platform text)
+set(NQ_LAYER_USES_tool tool editor engine-api engine-header platform text)
 
 set(_NQ_LAYERS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CheckIncludes.cmake)
 
@@ -48,7 +50,7 @@ function(_nq_layer_roots out)
     platform=${src}/platform
     text=${src}/text
     engine-api=${src}/engine
-    engine-api=${engine}/include
+    engine-header=${engine}/include
     toolkit=${src}/gui
     editor=${src}/app editor=${src}/ui editor=${src}/material editor=${src}/preview
     editor=${src}/scene editor=${src}/settings editor=${src}/resources

@@ -10,7 +10,8 @@
 
 namespace nq {
 
-bool ReadRegularFile(const std::string& path, std::size_t maxSize, std::string& bytes) {
+bool ReadRegularFile(const std::string& path, std::size_t maxSize, std::string& bytes,
+                     unsigned* permissions) {
     bytes.clear();
     // Non-blocking, so that opening a FIFO returns at once; fstat then tells
     // what was opened.
@@ -22,6 +23,8 @@ bool ReadRegularFile(const std::string& path, std::size_t maxSize, std::string& 
               static_cast<std::size_t>(st.st_size) <= maxSize;
     if (ok)
         bytes.reserve(static_cast<std::size_t>(st.st_size));
+    if (ok && permissions)
+        *permissions = st.st_mode & 07777;
     char buffer[65536];
     while (ok) {
         const ssize_t n = read(fd.Get(), buffer, sizeof buffer);

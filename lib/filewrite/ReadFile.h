@@ -9,7 +9,9 @@
 namespace nq {
 
 // Reads the whole regular file into `bytes`; false for anything else (a
-// special file, a missing file, a read error, more than maxSize bytes).
-bool ReadRegularFile(const std::string& path, std::size_t maxSize, std::string& bytes);
+// special file, a missing file, a read error, more than maxSize bytes). When
+// `permissions` is given, it receives the file's permission bits.
+bool ReadRegularFile(const std::string& path, std::size_t maxSize, std::string& bytes,
+                     unsigned* permissions = nullptr);
 
 } // namespace nq

@@ -35,6 +35,16 @@ struct TextureStore;
 void Destroy(TextureStore* store);
 Owned<TextureStore> NewTextureStore();
 
+struct ShaderVariants;
+void Destroy(ShaderVariants* variants);
+Owned<ShaderVariants> NewShaderVariants();
+
+namespace frame {
+struct Pictures;
+void Destroy(Pictures* pictures);
+Owned<Pictures> NewPictures();
+} // namespace frame
+
 namespace loader {
 struct State;
 void Destroy(State* state);
@@ -93,8 +103,10 @@ class EngineContext {
     //     the offscreen display's device;
     //  8. the windowless device;
     //  9. the process's X error handler is given back.
-    // The frame in progress and the pointer reading are plain data and go
-    // with the context.
+    // The frame in progress, the pictures it is compared with, the shader
+    // variants compiled for the display's driver, the background the vertex
+    // glow blends over and the pointer reading are plain data and go with the
+    // context.
     // Each step only uses what later steps release. The members are declared
     // in the reverse order, so that destroying them goes the same way.
     void Finish();
@@ -119,6 +131,9 @@ class EngineContext {
     // Run just before a device is dropped; see AtDeviceDrop.
     std::vector<void (*)()> dropHooks;
     FrameInProgress frame;
+    Owned<frame::Pictures> pictures = frame::NewPictures();     // FrameState.cpp
+    Owned<ShaderVariants> shaderVariants = NewShaderVariants(); // MaterialShaders.cpp
+    irr::video::SColor glowBackground{255, 0, 0, 0};            // VertexGlow.cpp
     PointerReading pointer;
 };
 

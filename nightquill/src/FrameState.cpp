@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Context.h"
 #include "Display.h"
 #include "Engine.h"
 
@@ -39,10 +40,6 @@ struct Picture {
         return true;
     }
 };
-
-Picture last;  // the picture on the screen
-Picture asked; // the one SameAsLast was last asked about
-unsigned long invalidations = 0;
 
 void Word(Picture& p, std::uint64_t value) {
     p.words.push_back(value);
@@ -127,7 +124,7 @@ bool Describe(Picture& p, ISceneNode* node) {
 }
 
 void Take(Picture& p, irr::scene::ICameraSceneNode* camera, int flags,
-          irr::video::SColor background) {
+          irr::video::SColor background, unsigned long invalidations) {
     p.Clear();
     auto* scene = Scene();
     auto* driver = Driver();
@@ -157,22 +154,39 @@ void Take(Picture& p, irr::scene::ICameraSceneNode* camera, int flags,
 
 } // namespace
 
+// The pictures of the current engine context.
+struct Pictures {
+    Picture last;  // the picture on the screen
+    Picture asked; // the one SameAsLast was last asked about
+    unsigned long invalidations = 0;
+};
+
+void Destroy(Pictures* pictures) {
+    delete pictures;
+}
+
+Owned<Pictures> NewPictures() {
+    return Owned<Pictures>(new Pictures());
+}
+
 bool SameAsLast(irr::scene::ICameraSceneNode* camera, int flags, irr::video::SColor background) {
-    Take(asked, camera, flags, background);
-    return asked == last;
+    Pictures& p = *Engine().pictures;
+    Take(p.asked, camera, flags, background, p.invalidations);
+    return p.asked == p.last;
 }
 
 void Presented() {
-    std::swap(last, asked);
-    asked.Clear();
+    Pictures& p = *Engine().pictures;
+    std::swap(p.last, p.asked);
+    p.asked.Clear();
 }
 
 void Forget() {
-    last.Clear();
+    Engine().pictures->last.Clear();
 }
 
 void Invalidate() {
-    ++invalidations;
+    ++Engine().pictures->invalidations;
 }
 
 } // namespace nq::frame

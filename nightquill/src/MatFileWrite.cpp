@@ -8,6 +8,7 @@
 #include "AtomicReplace.h"
 #include "MatFile.h"
 #include "Ops.h"
+#include "PathBelow.h"
 #include "Texture.h"
 
 namespace nq {
@@ -115,11 +116,8 @@ std::string StoredTextureName(const std::string& name, const std::string& folder
         return full;
     if (!base.has_filename())
         base = base.parent_path(); // drop a trailing "/"
-    const auto relativeTo = [](const fs::path& file, const fs::path& dir) -> std::string {
-        const fs::path relative = file.lexically_relative(dir);
-        if (relative.empty() || relative == "." || *relative.begin() == "..")
-            return {};
-        return relative.generic_string();
+    const auto relativeTo = [](const fs::path& file, const fs::path& dir) {
+        return PathBelow(file.generic_string(), dir.generic_string()).value_or(std::string());
     };
     std::string relative = relativeTo(named, base);
     if (relative.empty()) {

@@ -15,37 +15,11 @@ class SMaterial;
 
 namespace nq {
 
-// Material types (1-12) and flag bits as callers pass them. Other values are
-// kept and saved as they are; they draw as the nearest sensible setting.
-enum MaterialType : int {
-    kModulate = 1,
-    kModulate2X,
-    kModulate4X,
-    kDetailMapped,
-    kAdd,
-    kVertexAlpha,
-    kAlpha,
-    kMasked,
-    kReflection,
-    kReflectionAlpha,
-    kNormalMapped,
-    kParallaxMapped,
-};
-
-enum MaterialFlag : int {
-    kFullbright = 1,
-    kFlatShaded = 2,
-    kFog = 4,
-    kNoCull = 8,
-    kWireframe = 16,
-    kNoZDepth = 32,
-    kNoZWrite = 64,
-    kAnisotropic = 128,
-};
-
+// A material record; its type and flags hold the values of nightquill.h
+// (nq_material_type, nq_material_flag), or any other value a caller gave.
 struct Material {
     std::string name;
-    int type = kModulate;
+    int type = NQ_MATERIAL_MODULATE;
     int flags = 0;
     nq_handle textures[2] = {0, 0};
     nq_color ambient = static_cast<nq_color>(0xFFFFFFFFu);

@@ -35,17 +35,17 @@ bool SoftwareRenderer() {
 // In the software renderer an untextured additive material glows by its
 // vertex colours (see VertexGlow.h).
 bool GlowsByVertices(const Material& m, ITexture* layer0) {
-    return m.type == kAdd && !layer0 && SoftwareRenderer();
+    return m.type == NQ_MATERIAL_ADD && !layer0 && SoftwareRenderer();
 }
 
 // Whether the surface is lit; a glow in the vertex colours is drawn as they
 // are.
 bool Lit(const Material& m, ITexture* layer0) {
-    return !(m.flags & kFullbright) && !GlowsByVertices(m, layer0);
+    return !(m.flags & NQ_FLAG_FULLBRIGHT) && !GlowsByVertices(m, layer0);
 }
 
 bool Fogged(const Material& m) {
-    return (m.flags & kFog) != 0;
+    return (m.flags & NQ_FLAG_FOG) != 0;
 }
 
 // Whether the material has a specular highlight.
@@ -62,7 +62,7 @@ bool Highlight(const Material& m) {
 int LitType(const Material& m, ITexture* layer0, LitKind kind, bool denseMesh) {
     const bool perVertexAlike =
         kind == LitKind::kPlain && !Fogged(m) && (denseMesh || !Highlight(m));
-    if ((m.flags & kFlatShaded) || perVertexAlike)
+    if ((m.flags & NQ_FLAG_FLAT_SHADED) || perVertexAlike)
         return -1;
     return LitMaterialType(kind, Lit(m, layer0), Fogged(m));
 }
@@ -99,54 +99,54 @@ Drawing DrawingOf(const Material& m, ITexture* layer0, ITexture* layer1, bool me
     switch (m.type) {
     // The 2x and 4x modulation happens on the second layer, so plain white
     // there still shows the brightening.
-    case kModulate2X:
-    case kModulate4X:
+    case NQ_MATERIAL_MODULATE_2X:
+    case NQ_MATERIAL_MODULATE_4X:
         // The software renderer's own 2x and 4x modulation brightens the
         // light past white; without a second layer, brighter material
         // colours give the same picture, clamped as the screen does.
         if (!d.layers[1] && SoftwareRenderer()) {
-            d.brighten = m.type == kModulate2X ? 2.0f : 4.0f;
+            d.brighten = m.type == NQ_MATERIAL_MODULATE_2X ? 2.0f : 4.0f;
             d.type = EMT_SOLID;
             break;
         }
         if (!d.layers[1])
             d.layers[1] = WhiteTexture();
-        if (m.type == kModulate2X)
+        if (m.type == NQ_MATERIAL_MODULATE_2X)
             lit(LitKind::kModulate2X, EMT_LIGHTMAP_LIGHTING_M2);
         else
             lit(LitKind::kModulate4X, EMT_LIGHTMAP_LIGHTING_M4);
         break;
-    case kDetailMapped:
+    case NQ_MATERIAL_DETAIL_MAPPED:
         d.type = EMT_DETAIL_MAP;
         break;
-    case kAdd:
+    case NQ_MATERIAL_ADD:
         lit(LitKind::kGlow, EMT_TRANSPARENT_ADD_COLOR);
         if (GlowsByVertices(m, layer0))
             d.type = EMT_SOLID;
         break;
-    case kVertexAlpha:
+    case NQ_MATERIAL_VERTEX_ALPHA:
         d.type = EMT_TRANSPARENT_VERTEX_ALPHA;
         break;
-    case kAlpha:
+    case NQ_MATERIAL_ALPHA:
         d.type = EMT_TRANSPARENT_ALPHA_CHANNEL;
         break;
     // Irrlicht's masked type multiplies the texture's alpha by the vertex
     // alpha, which the unlit preview mesh has at one half: nothing would pass.
     // The alpha channel type takes the texture's alpha alone; its alpha test
     // at one half (see ToIrrlicht) cuts the same mask.
-    case kMasked:
+    case NQ_MATERIAL_MASKED:
         d.type = EMT_TRANSPARENT_ALPHA_CHANNEL;
         break;
     // The reflection is layer 1, sphere-mapped (see SphereMap.h), over the
     // lit colour map in layer 0. With one texture only, that texture is the
     // reflection, over white.
-    case kReflection:
-    case kReflectionAlpha: {
+    case NQ_MATERIAL_REFLECTION:
+    case NQ_MATERIAL_REFLECTION_ALPHA: {
         if (!layer1) {
             d.layers[1] = layer0;
             d.layers[0] = WhiteTexture();
         }
-        const bool alpha = m.type == kReflectionAlpha;
+        const bool alpha = m.type == NQ_MATERIAL_REFLECTION_ALPHA;
         if (!d.layers[1]) {
             if (alpha)
                 d.type = EMT_TRANSPARENT_VERTEX_ALPHA;
@@ -166,10 +166,11 @@ Drawing DrawingOf(const Material& m, ITexture* layer0, ITexture* layer1, bool me
     }
     // Without shaders or tangent vertices the colour map still shows. The
     // bump shaders read both layers.
-    case kNormalMapped:
-    case kParallaxMapped: {
-        int bump =
-            meshHasTangents ? BumpMaterialType(m.type == kParallaxMapped, Lit(m, layer0)) : -1;
+    case NQ_MATERIAL_NORMAL_MAPPED:
+    case NQ_MATERIAL_PARALLAX_MAPPED: {
+        int bump = meshHasTangents
+                       ? BumpMaterialType(m.type == NQ_MATERIAL_PARALLAX_MAPPED, Lit(m, layer0))
+                       : -1;
         if (bump < 0 && meshHasTangents && SoftwareRenderer())
             bump = EMT_NORMAL_MAP_SOLID;
         if (bump < 0) {
@@ -199,14 +200,14 @@ Drawing DrawingOf(const Material& m, ITexture* layer0, ITexture* layer1, bool me
 // the rest plain vertices.
 E_VERTEX_TYPE VertexLayout(int type) {
     switch (type) {
-    case kModulate2X:
-    case kModulate4X:
-    case kDetailMapped:
-    case kReflection:
-    case kReflectionAlpha:
+    case NQ_MATERIAL_MODULATE_2X:
+    case NQ_MATERIAL_MODULATE_4X:
+    case NQ_MATERIAL_DETAIL_MAPPED:
+    case NQ_MATERIAL_REFLECTION:
+    case NQ_MATERIAL_REFLECTION_ALPHA:
         return EVT_2TCOORDS;
-    case kNormalMapped:
-    case kParallaxMapped:
+    case NQ_MATERIAL_NORMAL_MAPPED:
+    case NQ_MATERIAL_PARALLAX_MAPPED:
         return EVT_TANGENTS;
     default:
         return EVT_STANDARD;
@@ -269,7 +270,7 @@ void ToIrrlicht(const Material& m, ITexture* layer0, ITexture* layer1, bool mesh
     out.MaterialType = drawing.type;
     // Just under one half, so that an alpha of 128 of 255 is kept.
     constexpr float kMaskThreshold = 0.49f;
-    out.MaterialTypeParam = m.type == kMasked ? kMaskThreshold : m.param;
+    out.MaterialTypeParam = m.type == NQ_MATERIAL_MASKED ? kMaskThreshold : m.param;
     out.setTexture(0, drawing.layers[0]);
     out.setTexture(1, drawing.layers[1]);
 
@@ -286,21 +287,22 @@ void ToIrrlicht(const Material& m, ITexture* layer0, ITexture* layer1, bool mesh
     // Lighting takes the material's own colours. The vertex alpha types take
     // their transparency from the vertex colours, which then stand in for
     // the diffuse colour.
-    const bool vertexAlpha = m.type == kVertexAlpha || m.type == kReflectionAlpha;
+    const bool vertexAlpha =
+        m.type == NQ_MATERIAL_VERTEX_ALPHA || m.type == NQ_MATERIAL_REFLECTION_ALPHA;
     out.ColorMaterial = vertexAlpha ? ECM_DIFFUSE : ECM_NONE;
 
     // The shaders' variants were chosen for these two.
     out.Lighting = Lit(m, layer0);
-    out.GouraudShading = !(m.flags & kFlatShaded);
+    out.GouraudShading = !(m.flags & NQ_FLAG_FLAT_SHADED);
     out.FogEnable = Fogged(m);
-    out.BackfaceCulling = !(m.flags & kNoCull);
+    out.BackfaceCulling = !(m.flags & NQ_FLAG_NO_CULL);
     // The software renderer draws wireframe lines in black whatever the
     // material: a material with a texture shows it on a solid surface there
     // instead.
-    out.Wireframe = (m.flags & kWireframe) && !(SoftwareRenderer() && (layer0 || layer1));
-    out.ZBuffer = (m.flags & kNoZDepth) ? ECFN_NEVER : ECFN_LESSEQUAL;
-    out.ZWriteEnable = !(m.flags & kNoZWrite);
-    out.setFlag(EMF_ANISOTROPIC_FILTER, (m.flags & kAnisotropic) != 0);
+    out.Wireframe = (m.flags & NQ_FLAG_WIREFRAME) && !(SoftwareRenderer() && (layer0 || layer1));
+    out.ZBuffer = (m.flags & NQ_FLAG_NO_Z_DEPTH) ? ECFN_NEVER : ECFN_LESSEQUAL;
+    out.ZWriteEnable = !(m.flags & NQ_FLAG_NO_Z_WRITE);
+    out.setFlag(EMF_ANISOTROPIC_FILTER, (m.flags & NQ_FLAG_ANISOTROPIC) != 0);
 }
 
 } // namespace nq
@@ -326,7 +328,8 @@ int nq::nqNodeSetMaterial(nq_handle node, nq_handle material, int index) {
         if (!glows)
             nq::UseVertexGlow(target, nullptr);
         nq::UseVertexLayout(target, nq::VertexLayout(m->type));
-        nq::UseSphereMap(target, m->type == nq::kReflection || m->type == nq::kReflectionAlpha);
+        nq::UseSphereMap(target, m->type == NQ_MATERIAL_REFLECTION ||
+                                     m->type == NQ_MATERIAL_REFLECTION_ALPHA);
     }
     irr::scene::IMesh* mesh = nq::MeshOf(target);
     const bool tangents = nq::MeshHasLayout(mesh, irr::video::EVT_TANGENTS);

@@ -6,6 +6,7 @@
 #include <string>
 #include <tuple>
 
+#include "Context.h"
 #include "Engine.h"
 #include "IrrRef.h"
 #include "ShaderPrologue.h"
@@ -223,16 +224,31 @@ class LitConstants : public IShaderConstantSetCallBack {
 using BumpKey = std::tuple<bool, bool>;         // parallax, lighting
 using LitKey = std::tuple<LitKind, bool, bool>; // kind, lighting, fog
 
-struct Registered {
+} // namespace
+
+// The variants registered with the display's driver, in the engine context.
+struct ShaderVariants {
     IVideoDriver* driver = nullptr;
     std::map<BumpKey, int> bump;
     std::map<LitKey, int> lit;
 };
 
-Registered registered;
+void Destroy(ShaderVariants* variants) {
+    delete variants;
+}
+
+Owned<ShaderVariants> NewShaderVariants() {
+    return Owned<ShaderVariants>(new ShaderVariants());
+}
+
+namespace {
+
+ShaderVariants& Registered() {
+    return *Engine().shaderVariants;
+}
 
 void Forget() {
-    registered = Registered();
+    Registered() = ShaderVariants();
 }
 
 // The GPU services of the current driver when it runs GLSL, after making
@@ -241,10 +257,10 @@ IGPUProgrammingServices* Gpu() {
     IVideoDriver* driver = Driver();
     if (!driver)
         return nullptr;
-    if (registered.driver != driver) {
+    if (Registered().driver != driver) {
         Forget();
         AtDeviceDrop(&Forget);
-        registered.driver = driver;
+        Registered().driver = driver;
     }
     IGPUProgrammingServices* gpu = driver->getGPUProgrammingServices();
     return gpu && driver->queryFeature(EVDF_ARB_GLSL) ? gpu : nullptr;
@@ -283,12 +299,12 @@ int BumpMaterialType(bool parallax, bool lighting) {
     if (!gpu)
         return -1;
     const BumpKey key{parallax, lighting};
-    if (const auto found = registered.bump.find(key); found != registered.bump.end())
+    if (const auto found = Registered().bump.find(key); found != Registered().bump.end())
         return found->second;
     const int type =
         Compile(gpu, Definitions({{"PARALLAX", Flag(parallax)}, {"LIGHTING", Flag(lighting)}}),
                 kVertexShader, kPixelShader, new BumpConstants(parallax), EMT_SOLID);
-    registered.bump[key] = type;
+    Registered().bump[key] = type;
     return type;
 }
 
@@ -297,7 +313,7 @@ int LitMaterialType(LitKind kind, bool lighting, bool fog) {
     if (!gpu)
         return -1;
     const LitKey key{kind, lighting, fog};
-    if (const auto found = registered.lit.find(key); found != registered.lit.end())
+    if (const auto found = Registered().lit.find(key); found != Registered().lit.end())
         return found->second;
     const float scale = Layer1Scale(kind);
     const bool glow = kind == LitKind::kGlow;
@@ -313,7 +329,7 @@ int LitMaterialType(LitKind kind, bool lighting, bool fog) {
                              glow          ? EMT_TRANSPARENT_ADD_COLOR
                              : vertexAlpha ? EMT_TRANSPARENT_VERTEX_ALPHA
                                            : EMT_SOLID);
-    registered.lit[key] = type;
+    Registered().lit[key] = type;
     return type;
 }
 

@@ -6,13 +6,12 @@
 #include <irrlicht.h>
 
 #include "Animators.h"
+#include "Context.h"
 
 namespace nq {
 namespace {
 
 using irr::core::vector3df;
-
-irr::video::SColor background(255, 0, 0, 0);
 
 // What an additive drawing of the colour over the background gives, as
 // OpenGL's additive type blends: the colour, plus the background where the
@@ -39,6 +38,7 @@ class VertexGlow : public irr::scene::ISceneNodeAnimator {
         node->updateAbsolutePosition();
         const vector3df eye = camera->getAbsolutePosition();
         const irr::core::matrix4& world = node->getAbsoluteTransformation();
+        const irr::video::SColor background = Engine().glowBackground;
         for (irr::u32 b = 0; b < mesh->getMeshBufferCount(); ++b) {
             irr::scene::IMeshBuffer* buffer = mesh->getMeshBuffer(b);
             for (irr::u32 i = 0; i < buffer->getVertexCount(); ++i) {
@@ -114,7 +114,7 @@ class VertexGlow : public irr::scene::ISceneNodeAnimator {
 } // namespace
 
 void NoteBackground(const irr::video::SColor& colour) {
-    background = colour;
+    Engine().glowBackground = colour;
 }
 
 void UseVertexGlow(irr::scene::ISceneNode* node, const irr::video::SColorf* colour) {

@@ -20,10 +20,19 @@ inline constexpr std::size_t kMaxXmlTextLength = 10000000;
 // The largest document the XML reader reads, and so the writer writes.
 inline constexpr std::size_t kMaxXmlDocumentSize = 64u << 20;
 
+// Decodes one UTF-8 sequence at text[at] into c: its length, or 0 when it is
+// not valid UTF-8 (overlong, a surrogate, beyond U+10FFFF, cut short).
+std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& c);
+// Whether XML 1.0 allows the character in a document at all.
+bool IsXmlChar(char32_t c);
 // Whether the text can stand in an XML document as it is: valid UTF-8 of
 // characters XML 1.0 allows.
 bool IsXmlText(std::string_view text);
-// Two lower-case hex digits per byte, and back (nothing for anything else).
+// The text without the XML white space (space, tab, line feed, carriage
+// return) around it.
+std::string_view TrimXmlSpace(std::string_view text);
+// Two lower-case hex digits per byte, and back (white space around the digits
+// aside; nothing for anything else).
 std::string HexBytes(std::string_view text);
 std::optional<std::string> ParseHexBytes(std::string_view text);
 

@@ -11,6 +11,7 @@
 #include "Gui.h"
 #include "MainWindow.h"
 #include "MaterialView.h"
+#include "PathText.h"
 #include "Platform.h"
 
 namespace EditorApp {
@@ -122,11 +123,11 @@ int Quit() {
         if (file.empty())
             continue;
         // A folder is not a file name: nothing is saved and the editor runs on.
-        if (platform::FileType(file) == 2)
+        if (platform::FileType(file) == platform::FileKind::Folder)
             return 0;
         if (platform::ExtractExt(file).empty())
             file += ".mat";
-        file = platform::Replace(file, "\\", "/");
+        file = PathText::ForwardSlashes(file);
         if (!SaveOnQuit(file))
             return 0;
         ShutdownAndExit();

@@ -105,36 +105,15 @@ bool SlotFilled(int index) {
 
 namespace {
 
-// A text result: copied at once; a null pointer gives "".
-std::string Text(const char* text) {
-    return text ? std::string(text) : std::string();
-}
+// A wrapper's argument or result type at the boundary: texts as pointers to
+// their UTF-8 bytes, every other type unchanged.
+template <typename T>
+using AtBoundary = std::conditional_t<std::is_same_v<T, std::string>, const char*, T>;
 
-// How a wrapper's argument or result looks at the boundary: texts as pointers
-// to their UTF-8 bytes, every other value unchanged.
-template <typename T> struct AtBoundary {
-    using type = T;
-    static T Pass(T value) { return value; }
-};
-template <> struct AtBoundary<std::string> {
-    using type = const char*;
-    static const char* Pass(const std::string& text) { return text.c_str(); }
-};
-template <> struct AtBoundary<void> {
-    using type = int; // a dropped result
-};
-
-// Calls the export in slot I with the texts converted; R is the wrapper's
-// result: void (dropped), std::string (text) or a value passed back.
+// Calls the export in slot I through the wrapper of its C signature; R is the
+// text wrapper's result: void (dropped), std::string (text) or a value.
 template <int I, typename R, typename... A> R CallWithText(const A&... args) {
-    using Fn = typename AtBoundary<R>::type (*)(typename AtBoundary<A>::type...);
-    auto fn = EngineBinding::Entry<Fn>(I);
-    if constexpr (std::is_void_v<R>)
-        fn(AtBoundary<A>::Pass(args)...);
-    else if constexpr (std::is_same_v<R, std::string>)
-        return Text(fn(AtBoundary<A>::Pass(args)...));
-    else
-        return fn(AtBoundary<A>::Pass(args)...);
+    return EngineBinding::Wrapper<I, AtBoundary<R>(AtBoundary<A>...)>::Call(args...);
 }
 
 // The argument bytes of each export, in binding order.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "nightquill.h"
 
@@ -55,30 +56,32 @@ template <typename Fn> Fn Entry(int index) {
 
 // How a value of the engine's C interface looks to the editor: texts as UTF-8
 // std::string (arguments by reference, results copied), everything else as it is.
-template <typename T> struct EditorArgument {
-    using type = T;
+template <typename T> struct EditorValue {
+    using Argument = T;
+    using Result = T;
     static T Pass(T value) { return value; }
-};
-template <> struct EditorArgument<const char*> {
-    using type = const std::string&;
-    static const char* Pass(const std::string& text) { return text.c_str(); }
-};
-template <typename T> struct EditorResult {
-    using type = T;
     static T Take(T value) { return value; }
 };
-template <> struct EditorResult<const char*> {
-    using type = std::string;
+template <> struct EditorValue<const char*> {
+    using Argument = const std::string&;
+    using Result = std::string;
+    static const char* Pass(const std::string& text) { return text.c_str(); }
     // A null text gives "".
     static std::string Take(const char* text) { return text ? std::string(text) : std::string(); }
+};
+template <> struct EditorValue<void> {
+    using Result = void; // dropped
 };
 
 // The editor's wrapper of the export in slot I whose C signature is Signature.
 template <int I, typename Signature> struct Wrapper;
 template <int I, typename R, typename... A> struct Wrapper<I, R(A...)> {
-    static typename EditorResult<R>::type Call(typename EditorArgument<A>::type... args) {
+    static typename EditorValue<R>::Result Call(typename EditorValue<A>::Argument... args) {
         auto engine = Entry<R (*)(A...)>(I);
-        return EditorResult<R>::Take(engine(EditorArgument<A>::Pass(args)...));
+        if constexpr (std::is_void_v<R>)
+            engine(EditorValue<A>::Pass(args)...);
+        else
+            return EditorValue<R>::Take(engine(EditorValue<A>::Pass(args)...));
     }
 };
 

@@ -201,8 +201,8 @@ const std::string& AppTitle() {
 
 Gadget CreateTimer(int ticksPerSecond) {
     if (!gApp || ticksPerSecond <= 0)
-        return 0;
-    detail::Record& record = detail::NewRecord(GadgetKind::Timer, 0, 0);
+        return Gadget();
+    detail::Record& record = detail::NewRecord(GadgetKind::Timer, Gadget(), 0);
     record.timer = new TickTimer(record.handle, ticksPerSecond, gApp);
     return record.handle;
 }

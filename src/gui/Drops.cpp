@@ -45,9 +45,9 @@ std::vector<std::string> LocalFiles(const QMimeData* data) {
 Gadget GadgetAt(Gadget window, QWidget* top, const QPoint& at, QWidget*& widget) {
     for (QWidget* w = top->childAt(at); w && w != top; w = w->parentWidget()) {
         const QVariant handle = w->property("nqGadget");
-        if (handle.isValid() && Find(handle.toInt())) {
+        if (handle.isValid() && Find(Gadget(handle.toInt()))) {
             widget = w;
-            return handle.toInt();
+            return Gadget(handle.toInt());
         }
     }
     widget = top;

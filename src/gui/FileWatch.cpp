@@ -123,9 +123,9 @@ using namespace detail;
 
 Gadget CreateFileWatch() {
     if (!Initialised())
-        return 0;
+        return Gadget();
     // A watch is a timer gadget whose ticks look at files.
-    Record& record = NewRecord(GadgetKind::Timer, 0, 0);
+    Record& record = NewRecord(GadgetKind::Timer, Gadget(), 0);
     record.timer = new FileWatch(record.handle, QCoreApplication::instance());
     return record.handle;
 }

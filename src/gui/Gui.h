@@ -12,8 +12,19 @@
 namespace gui {
 
 // A gadget handle: names a window, menu item, panel, button, timer, ...
-// 0 means none. Handles are never reused within a run.
-using Gadget = int;
+// The default handle names none. Handles are never reused within a run.
+class Gadget {
+  public:
+    constexpr Gadget() = default;
+    constexpr explicit Gadget(int id) : id_(id) {}
+    // The handle's number, for messages and tables.
+    constexpr int Id() const { return id_; }
+    constexpr explicit operator bool() const { return id_ != 0; }
+    friend constexpr auto operator<=>(Gadget, Gadget) = default;
+
+  private:
+    int id_ = 0;
+};
 
 // Event ids.
 enum EventId : int {
@@ -48,7 +59,7 @@ enum EventId : int {
 
 struct Event {
     int id = 0;
-    Gadget source = 0;
+    Gadget source;
     int data = 0;
     int x = 0; // pointer position for mouse events, new position/size for window events
     int y = 0;
@@ -86,7 +97,6 @@ bool PostEvent(const Event& event);
 // always first, appends the event as PostEvent does.
 void EmitEvent(const Event& event);
 using EventHook = std::function<void(const Event&)>;
-void AddEventHook(EventHook hook);
 
 // Blocks, processing toolkit events, until the queue holds an event; takes the
 // first one and makes it the current event. No busy loop: while nothing is
@@ -105,13 +115,6 @@ int EventData();
 
 std::size_t QueuedEvents();
 void FlushEvents();
-// A copy of the waiting events, first first (for tests and diagnostics).
-std::vector<Event> PeekQueue();
-
-// Called by WaitEvent each time it finds the queue empty, before it sleeps.
-// Tests use it to act as the user: inspect windows, post events, answer.
-// While a hook is set, WaitEvent wakes every 10 ms to call it again.
-void SetWaitHook(std::function<void()> hook);
 
 // ---- Gadgets --------------------------------------------------------------
 
@@ -172,18 +175,12 @@ Gadget CreateMenu(const std::string& text, int tag, Gadget parent, int keyCode =
                   int modifiers = 0);
 void CheckMenu(Gadget item);
 void UncheckMenu(Gadget item);
-bool MenuChecked(Gadget item);
-int MenuTag(Gadget item);
-// The hot key as the menu shows it, e.g. "Shift+Ctrl+S"; empty when none.
-std::string MenuShortcutText(Gadget item);
-std::vector<Gadget> MenuChildren(Gadget menu);
 void UpdateWindowMenu(Gadget window);
 // A further hot key for an item, raising its tag as its own key does; the
 // menu shows only the first one.
 void AddMenuHotKey(Gadget item, int keyCode, int modifiers);
 // A disabled item shows greyed and raises nothing, from the menu or its keys.
 void EnableMenu(Gadget item, bool enabled);
-bool MenuEnabled(Gadget item);
 
 // Toolbar from an icon strip: one item per 16 x 16 icon, left to right; a fully
 // transparent icon is a separator. Clicking item i raises GadgetAction with
@@ -192,17 +189,12 @@ bool MenuEnabled(Gadget item);
 Gadget CreateToolbar(const std::string& iconStripPath, int x, int y, int width, int height,
                      Gadget window, int style);
 void SetToolbarTips(Gadget toolbar, const std::vector<std::string>& tips);
-int ToolbarItemCount(Gadget toolbar);
-bool ToolbarItemIsSeparator(Gadget toolbar, int index);
-std::string ToolbarTip(Gadget toolbar, int index);
 
 // Panels. Active panels raise MouseDown/MouseUp (data 1 left, 2 right,
 // 3 middle), MouseMove and MouseWheel (data +1 per notch away from the user,
 // -1 towards), with x, y in the panel's client coordinates.
 Gadget CreatePanel(int x, int y, int width, int height, Gadget parent, int style);
 void SetPanelColor(Gadget panel, int red, int green, int blue);
-// The background colour as (red << 16) | (green << 8) | blue.
-int PanelColor(Gadget panel);
 // The native X11 window id of the panel's own drawing window: its client area,
 // inside the border, sized ClientWidth x ClientHeight, receiving the panel's
 // mouse events. From this call on only the engine paints it; Qt never does.
@@ -227,7 +219,6 @@ Gadget CreateTabber(int x, int y, int width, int height, Gadget parent, int styl
 void AddGadgetItem(Gadget gadget, const std::string& text);
 void ClearGadgetItems(Gadget gadget);
 int CountGadgetItems(Gadget gadget);
-std::string GadgetItemText(Gadget gadget, int index);
 // -1 clears the selection; selecting from code raises no event.
 void SelectGadgetItem(Gadget gadget, int index);
 // -1 when nothing is selected.
@@ -243,11 +234,6 @@ void SetCurrentGadgetItem(Gadget gadget, int index);
 // Text of a window (its title), label, text field or button.
 void SetGadgetText(Gadget gadget, const std::string& text);
 std::string GadgetText(Gadget gadget);
-
-// Whether a label's, button's or check box's text, or every item of a combo
-// box, shows in full in the gadget's present size and font (other gadgets:
-// true). For tests of fixed dialog layouts.
-bool GadgetTextFits(Gadget gadget);
 
 // Position and size in the parent's client area (top-level windows: the frame's
 // position and size on the desktop, as the toolkit records them).
@@ -269,38 +255,25 @@ void SetGadgetLayout(Gadget gadget, int left, int right, int top, int bottom);
 // A window shown reaches the screen when the program next waits for or
 // processes events, with the shape it has by then: a window shown and then
 // placed (as at start-up) appears once, in its place, and is not drawn large
-// first. Other gadgets show at once. GadgetHidden is false from the call on.
+// first. Other gadgets show at once.
 void ShowGadget(Gadget gadget);
 void HideGadget(Gadget gadget);
-bool GadgetHidden(Gadget gadget);
 // Brings a window to the front or gives a gadget the keyboard focus (a text
 // field then has its whole text selected, so typing replaces it).
 void ActivateGadget(Gadget gadget);
 // Destroys the gadget with all its children (a window with its menus too).
 void FreeGadget(Gadget gadget);
-bool GadgetExists(Gadget gadget);
 
 // Makes a window modal for as long as it exists: the program runs a loop of
 // its own while it is shown, which takes the events meant for other windows.
 // Meanwhile hot keys are left to it and files dropped on other windows are
 // refused (TakeRefusedDrops).
 void SetWindowModal(Gadget window);
-// True while a requester or message box waits for the user, or a window
-// made modal is shown.
-bool ModalWindowOpen();
 // Minimum size of a window's client area (WindowClientCoords: the area
 // between menu bar and status bar); the user cannot make it smaller.
 void SetMinimumClientSize(Gadget window, int width, int height);
 
 GadgetKind KindOf(Gadget gadget);
-Gadget GadgetParent(Gadget gadget);
-// Direct children (for a window: its gadgets; for a tab control: its pages).
-std::vector<Gadget> GadgetChildren(Gadget gadget);
-// The first descendant of root (depth first, creation order) of that kind
-// whose text equals text; 0 when none. Tests use it to find the Ok button.
-Gadget FindGadget(Gadget root, GadgetKind kind, const std::string& text);
-// Every window (owned ones, such as dialogs, included) in creation order.
-std::vector<Gadget> TopWindows();
 
 // ---- Dropped files --------------------------------------------------------
 
@@ -325,7 +298,6 @@ void FreeTimer(Gadget timer);
 
 enum PointerShape : int { PointerDefault = 0, PointerCross = 4 };
 void SetPointer(int shape);
-int Pointer();
 
 // ---- Files followed on disk ------------------------------------------------
 
@@ -341,7 +313,6 @@ Gadget CreateFileWatch();
 // The files to follow. Files followed before keep what was seen of them;
 // new ones start from what is on disk now, which is not news.
 void SetWatchedFiles(Gadget watch, const std::vector<std::string>& files);
-std::vector<std::string> WatchedFiles(Gadget watch);
 // The followed files that changed since the last call, in the order given.
 std::vector<std::string> TakeChangedFiles(Gadget watch);
 

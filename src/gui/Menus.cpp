@@ -278,7 +278,7 @@ class HotKeyFilter : public QObject {
     // F10 opens the first menu of the active window's menu bar.
     static bool OpenMenuBar() {
         QWidget* active = QApplication::activeWindow();
-        Record* window = active ? Find(active->property("nqGadget").toInt()) : nullptr;
+        Record* window = active ? Find(Gadget(active->property("nqGadget").toInt())) : nullptr;
         if (!window || !window->menuBar || window->menuBar->actions().isEmpty())
             return false;
         window->menuBar->setActiveAction(window->menuBar->actions().first());
@@ -303,7 +303,7 @@ void FreeWindowMenus(Record& window) {
     if (!window.menuRoot)
         return;
     Gadget root = window.menuRoot;
-    window.menuRoot = 0;
+    window.menuRoot = Gadget();
     DropRecords(root);
 }
 
@@ -313,16 +313,16 @@ using namespace detail;
 
 Gadget WindowMenu(Gadget window) {
     Record* r = Find(window);
-    return r ? r->menuRoot : 0;
+    return r ? r->menuRoot : Gadget();
 }
 
 Gadget CreateMenu(const std::string& text, int tag, Gadget parent, int keyCode, int modifiers) {
     Record* p = Find(parent);
     if (!p || p->kind != GadgetKind::Menu)
-        return 0;
+        return Gadget();
     Record* window = Find(p->window);
     if (!window)
-        return 0;
+        return Gadget();
     Record& item = NewRecord(GadgetKind::Menu, parent, 0);
     item.window = p->window;
     item.text = text;

@@ -25,8 +25,8 @@ std::map<Gadget, std::unique_ptr<Record>>& Records() {
     return records;
 }
 
-Gadget& LastHandle() {
-    static Gadget last = 0;
+int& LastHandle() {
+    static int last = 0;
     return last;
 }
 
@@ -51,7 +51,7 @@ Record* Find(Gadget handle) {
 
 Record& NewRecord(GadgetKind kind, Gadget parent, int style) {
     auto record = std::make_unique<Record>();
-    record->handle = ++LastHandle();
+    record->handle = Gadget(++LastHandle());
     record->kind = kind;
     record->parent = parent;
     record->style = style;
@@ -186,7 +186,7 @@ QRect GadgetRect(int x, int y, int width, int height) {
 void AdoptWidget(Record& record, QWidget* outer, QWidget* client, const QRect& rect) {
     record.outer = outer;
     record.client = client;
-    outer->setProperty("nqGadget", record.handle);
+    outer->setProperty("nqGadget", record.handle.Id());
     PlaceChild(record, rect, true);
     outer->show(); // shown with its parent
 }
@@ -210,7 +210,7 @@ void DropRecords(Gadget handle) {
 using namespace detail;
 
 Gadget Desktop() {
-    static Gadget desktop = NewRecord(GadgetKind::Desktop, 0, 0).handle;
+    static Gadget desktop = NewRecord(GadgetKind::Desktop, Gadget(), 0).handle;
     return desktop;
 }
 
@@ -225,7 +225,7 @@ bool GadgetExists(Gadget gadget) {
 
 Gadget GadgetParent(Gadget gadget) {
     Record* r = Find(gadget);
-    return r ? r->parent : 0;
+    return r ? r->parent : Gadget();
 }
 
 std::vector<Gadget> GadgetChildren(Gadget gadget) {
@@ -244,14 +244,14 @@ std::vector<Gadget> TopWindows() {
 Gadget FindGadget(Gadget root, GadgetKind kind, const std::string& text) {
     Record* r = Find(root);
     if (!r)
-        return 0;
+        return Gadget();
     for (Gadget child : r->children) {
         if (KindOf(child) == kind && GadgetText(child) == text)
             return child;
         if (Gadget found = FindGadget(child, kind, text))
             return found;
     }
-    return 0;
+    return Gadget();
 }
 
 namespace {

@@ -17,14 +17,15 @@
 #include <vector>
 
 #include "Gui.h"
+#include "GuiInspect.h"
 #include "Layout.h"
 
 namespace gui::detail {
 
 struct Record {
-    Gadget handle = 0;
+    Gadget handle;
     GadgetKind kind = GadgetKind::None;
-    Gadget parent = 0;
+    Gadget parent;
     std::vector<Gadget> children; // creation order
     int style = 0;
     bool hidden = false;
@@ -39,7 +40,7 @@ struct Record {
     bool layoutReady = false; // the reference has been taken
 
     // Windows.
-    Gadget menuRoot = 0;
+    Gadget menuRoot;
     QPointer<QMenuBar> menuBar;
     QPointer<QStatusBar> statusBar;
     QPointer<QLabel> statusLabel;
@@ -54,7 +55,7 @@ struct Record {
     std::vector<std::pair<int, int>> moreKeys; // further hot keys: key code, modifiers
     bool checked = false;
     bool enabled = true;
-    Gadget window = 0; // the window a menu gadget belongs to
+    Gadget window; // the window a menu gadget belongs to
 
     // Toolbars.
     std::vector<QPointer<QAction>> toolActions;
@@ -117,7 +118,7 @@ template <typename Build>
 Gadget CreateChild(GadgetKind kind, Gadget parent, int style, Build build) {
     QWidget* host = ClientWidget(parent);
     if (!host)
-        return 0;
+        return Gadget();
     Record& record = NewRecord(kind, parent, style);
     const GadgetWidgets widgets = build(record, host);
     AdoptWidget(record, widgets.outer, widgets.client, widgets.rect);

@@ -97,7 +97,7 @@ Gadget CreateToolbar(const std::string& iconStripPath, int x, int y, int width, 
                                            : GadgetRect(x, y, width, height);
             return GadgetWidgets{bar, nullptr, rect};
         });
-    if (handle != 0 && placeItself)
+    if (handle && placeItself)
         SetGadgetLayout(handle, 1, 1, 1, 0);
     return handle;
 }

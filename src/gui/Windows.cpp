@@ -146,11 +146,11 @@ void BuildWindow(Record& record, const std::string& title, int x, int y, int wid
         flags |= Qt::FramelessWindowHint;
     }
     auto* window = new WindowWidget(record.handle, ownerWidget, flags);
-    window->setObjectName(QStringLiteral("Window%1").arg(record.handle));
+    window->setObjectName(QStringLiteral("Window%1").arg(record.handle.Id()));
     if (ownerWidget)
         window->setFont(DialogFont());
     window->setWindowTitle(ToQt(title));
-    window->setProperty("nqGadget", record.handle);
+    window->setProperty("nqGadget", record.handle.Id());
     record.outer = window;
     if (style & WindowMenuBar) {
         record.menuBar = new QMenuBar(window);
@@ -197,7 +197,7 @@ using namespace detail;
 Gadget CreateWindow(const std::string& title, int x, int y, int width, int height, Gadget parent,
                     int style) {
     if (!Initialised())
-        return 0;
+        return Gadget();
     Record* owner = Find(parent);
     Record& record = NewRecord(
         GadgetKind::Window, owner && owner->kind == GadgetKind::Window ? parent : Desktop(), style);

@@ -49,7 +49,7 @@ std::string TexturePath(const std::string& file) {
 
 int Reset() {
     name.clear();
-    type = 1;
+    type = NQ_MATERIAL_MODULATE;
     flags = 0;
     textureFiles = {"", ""};
     ambient = nqGetColor(0, 255, 255, 255);

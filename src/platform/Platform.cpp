@@ -56,14 +56,14 @@ bool ChangeDir(const std::string& path) {
     return !error;
 }
 
-int FileType(const std::string& path) {
+FileKind FileType(const std::string& path) {
     if (path.empty())
-        return 0;
+        return FileKind::None;
     std::error_code error;
     fs::file_status status = fs::status(fs::path(path), error);
     if (error || !fs::exists(status))
-        return 0;
-    return fs::is_directory(status) ? 2 : 1;
+        return FileKind::None;
+    return fs::is_directory(status) ? FileKind::Folder : FileKind::File;
 }
 
 bool Missing(const std::string& path) {
@@ -74,13 +74,13 @@ bool Missing(const std::string& path) {
 }
 
 std::string ExtractExt(const std::string& path) {
-    std::string text = Replace(path, "\\", "/");
-    std::size_t dot = text.rfind('.');
+    // A dot in a folder name is no extension, whichever separator follows.
+    std::size_t dot = path.rfind('.');
     if (dot == std::string::npos)
         return "";
-    if (text.find('/', dot) != std::string::npos)
+    if (path.find_first_of("/\\", dot) != std::string::npos)
         return "";
-    return text.substr(dot + 1);
+    return path.substr(dot + 1);
 }
 
 std::string Replace(const std::string& text, const std::string& what, const std::string& with) {

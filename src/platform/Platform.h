@@ -17,8 +17,10 @@ std::string CurrentDir();
 // Changes the current directory; false when it cannot be entered.
 bool ChangeDir(const std::string& path);
 
-// 0 nothing there, 1 a file, 2 a folder.
-int FileType(const std::string& path);
+// What a path names: nothing there, a file (anything that is not a folder)
+// or a folder.
+enum class FileKind { None, File, Folder };
+FileKind FileType(const std::string& path);
 
 // Whether nothing is at path: true only when the system says so (no such
 // entry, or a link to none). A path that exists but cannot be looked at (a

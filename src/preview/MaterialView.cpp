@@ -21,7 +21,7 @@ int lastMouseX = 0;
 int lastMouseY = 0;
 nq_color lastAmbient = -1;
 std::string loadedMesh;
-gui::Gadget fileWatch = 0;
+gui::Gadget fileWatch;
 
 namespace {
 
@@ -208,7 +208,7 @@ int Update() {
         nqSceneAmbient(EditorSettings::ambient_light);
         lastAmbient = EditorSettings::ambient_light;
     }
-    if (gui::EventID() == gui::GadgetAction && gui::EventSource() == fileWatch && fileWatch != 0)
+    if (gui::EventID() == gui::GadgetAction && gui::EventSource() == fileWatch && fileWatch)
         FollowChangedFiles();
     FollowLoads();
     FollowMeshSetting();

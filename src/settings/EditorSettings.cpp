@@ -9,6 +9,7 @@
 
 #include "EngineBinding.h"
 #include "EngineColor.h"
+#include "PathText.h"
 #include "Platform.h"
 #include "PreviewScene.h"
 #include "TextConversions.h"
@@ -73,9 +74,7 @@ void SetDefaults() {
     // The current directory is the program's folder here: its sibling "media"
     // is the default working folder, or the program's own folder without one.
     platform::ChangeDir("../media");
-    path = platform::Replace(platform::CurrentDir(), "\\", "/");
-    if (path.empty() || path.back() != '/')
-        path += "/";
+    path = PathText::FolderText(platform::CurrentDir());
     platform::ChangeDir("../tools");
 
     materials_path = "materials/";

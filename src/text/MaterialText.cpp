@@ -25,8 +25,8 @@ const std::array<const char*, kFlagCount> kFlagSummaryTexts = {
 };
 
 std::string TypeLine(int type) {
-    if (type >= 1 && type <= kTypeCount)
-        return kTypeSummaryLines[type - 1];
+    if (type >= NQ_MATERIAL_MODULATE && type <= kTypeCount)
+        return kTypeSummaryLines[type - NQ_MATERIAL_MODULATE];
     return "Type: Unknown (" + std::to_string(type) + ")";
 }
 

@@ -6,11 +6,14 @@
 #include <string>
 
 #include "TextConversions.h"
+#include "nightquill.h"
 
 namespace MaterialText {
 
-inline constexpr int kTypeCount = 12;
-inline constexpr int kFlagCount = 8;
+// The engine's values: types 1 to kTypeCount, flags bits 1 << 0 to
+// 1 << (kFlagCount - 1).
+inline constexpr int kTypeCount = NQ_MATERIAL_TYPE_COUNT;
+inline constexpr int kFlagCount = NQ_MATERIAL_FLAG_COUNT;
 // Type value v (1-12) has index v - 1.
 extern const std::array<const char*, kTypeCount> kTypeNames;        // type dialog
 extern const std::array<const char*, kTypeCount> kTypeSummaryLines; // "Type: ..."

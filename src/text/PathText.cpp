@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "PathBelow.h"
+
 namespace PathText {
 
 std::string ForwardSlashes(const std::string& path) {
@@ -46,16 +48,16 @@ std::string Normalised(const std::string& path) {
     return result.empty() ? std::string(".") : result;
 }
 
+std::optional<std::string> Inside(const std::string& path, const std::string& folder) {
+    if (folder.empty())
+        return std::nullopt;
+    return nq::PathBelow(Normalised(path), Normalised(folder));
+}
+
 std::string RelativeTo(const std::string& path, const std::string& folder) {
     if (folder.empty())
         return path;
-    const std::string normal = Normalised(path);
-    std::string base = Normalised(folder);
-    if (base.back() != '/')
-        base += '/';
-    if (normal.compare(0, base.size(), base) != 0)
-        return normal;
-    return normal.substr(base.size());
+    return Inside(path, folder).value_or(Normalised(path));
 }
 
 } // namespace PathText

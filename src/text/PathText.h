@@ -1,6 +1,7 @@
 // Path texts the dialogs and commands build from requester answers.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace PathText {
@@ -24,5 +25,9 @@ std::string Normalised(const std::string& path);
 // folder's text keeps its full name. With an empty folder the path is
 // returned unchanged.
 std::string RelativeTo(const std::string& path, const std::string& folder);
+
+// The path normalised and made relative to folder when it lies inside it;
+// nothing when it lies outside, is the folder itself or the folder is empty.
+std::optional<std::string> Inside(const std::string& path, const std::string& folder);
 
 } // namespace PathText

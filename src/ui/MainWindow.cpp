@@ -7,16 +7,16 @@
 
 namespace MainWindow {
 
-gui::Gadget mainWindow = 0;
-gui::Gadget invertMouseItem = 0;
-gui::Gadget toolbarItem = 0;
-gui::Gadget undoItem = 0;
-gui::Gadget redoItem = 0;
-gui::Gadget toolbar = 0;
-gui::Gadget previewPanel = 0;
-gui::Gadget settingsLabel = 0;
-gui::Gadget summaryList = 0;
-gui::Gadget frameTimer = 0;
+gui::Gadget mainWindow;
+gui::Gadget invertMouseItem;
+gui::Gadget toolbarItem;
+gui::Gadget undoItem;
+gui::Gadget redoItem;
+gui::Gadget toolbar;
+gui::Gadget previewPanel;
+gui::Gadget settingsLabel;
+gui::Gadget summaryList;
+gui::Gadget frameTimer;
 int toolbarHeight = 0;
 int orbitMode = 0;
 
@@ -76,7 +76,7 @@ void BuildMenus() {
 int Create() {
     gui::Gadget desktop = gui::Desktop();
     mainWindow = gui::CreateWindow("", 0, 0, gui::ClientWidth(desktop), gui::ClientHeight(desktop),
-                                   0, kMainWindowStyle);
+                                   gui::Gadget(), kMainWindowStyle);
 
     BuildMenus();
     gui::UpdateWindowMenu(mainWindow);
@@ -116,7 +116,7 @@ int Create() {
 
 int Free() {
     gui::FreeGadget(mainWindow);
-    mainWindow = 0;
+    mainWindow = gui::Gadget();
     return 0;
 }
 

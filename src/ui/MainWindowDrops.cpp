@@ -62,8 +62,7 @@ int TextureLineLayer(int line) {
 // stores it); empty for a file elsewhere, which the preview mesh setting
 // (always joined to the working folder) would never find.
 std::string InsideWorkingFolder(const std::string& file) {
-    const std::string relative = PathText::RelativeTo(file, EditorSettings::path);
-    return relative == file ? std::string() : relative;
+    return PathText::Inside(file, EditorSettings::path).value_or(std::string());
 }
 
 void DropTexture(const std::string& file, gui::Gadget source, int line) {
@@ -118,7 +117,7 @@ int HandleDrop() {
     const std::string file = std::filesystem::path(PathText::ForwardSlashes(event.extra))
                                  .lexically_normal()
                                  .generic_string();
-    if (platform::FileType(file) != 1) {
+    if (platform::FileType(file) != platform::FileKind::File) {
         SetStatus("Not dropped: not a file");
         return 0;
     }

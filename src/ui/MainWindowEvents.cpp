@@ -37,7 +37,7 @@ constexpr std::array<int, 8> kToolbarTags = {
 };
 
 void PostCommand(int id, int data) {
-    gui::PostEvent(gui::Event{id, 0, data, 0, 0, {}});
+    gui::PostEvent(gui::Event{id, gui::Gadget(), data, 0, 0, {}});
 }
 
 int Flipped(int value) {
@@ -67,7 +67,7 @@ void OnMouseWheel(int notches) {
 void OpenCommand() {
     std::string file =
         gui::RequestFile("Open material", kMaterialFilter, false, MaterialRequesterStart());
-    if (file.empty() || platform::FileType(file) != 1)
+    if (file.empty() || platform::FileType(file) != platform::FileKind::File)
         return;
     OpenMaterialFile(PathText::ForwardSlashes(file));
 }
@@ -79,7 +79,7 @@ void SaveTo(const std::string& file) {
 void SaveCommand() {
     // Without a file, Save As runs after this event and sets the status itself.
     if (MaterialView::currentFile.empty())
-        gui::EmitEvent(gui::Event{gui::MenuAction, 0, CmdSaveMaterialAs, 0, 0, {}});
+        gui::EmitEvent(gui::Event{gui::MenuAction, gui::Gadget(), CmdSaveMaterialAs, 0, 0, {}});
     else
         SaveTo(MaterialView::currentFile);
 }
@@ -214,7 +214,7 @@ void AskTexture(int layer) {
         MaterialData::textureFiles[layer].clear();
         return;
     }
-    if (platform::FileType(file) != 1)
+    if (platform::FileType(file) != platform::FileKind::File)
         return;
     MaterialData::textureFiles[layer] =
         PathText::RelativeTo(PathText::ForwardSlashes(file), folder);
@@ -302,7 +302,7 @@ int HandleEvent() {
         break;
     case gui::WindowClose:
         // The quit question runs when the main loop takes the posted event.
-        if (source != 0 && source == mainWindow)
+        if (source && source == mainWindow)
             PostCommand(gui::AppTerminate, 0);
         break;
     case gui::MenuAction:
@@ -312,7 +312,7 @@ int HandleEvent() {
         HandleDrop();
         break;
     case gui::GadgetAction:
-        if (source == 0)
+        if (!source)
             break;
         if (source == toolbar)
             OnToolbarItem(data);

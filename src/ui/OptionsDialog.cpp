@@ -20,27 +20,27 @@ constexpr int kPageCount = 3;
 
 // A folder setting: its text field and the "..." button that asks for it.
 struct FolderRow {
-    gui::Gadget field = 0;
-    gui::Gadget button = 0;
+    gui::Gadget field;
+    gui::Gadget button;
     const char* requesterTitle = "";
 };
 
 // A colour setting: the local copy, its swatch and its "..." button.
 struct ColorRow {
     nq_color color = 0;
-    gui::Gadget swatch = 0;
-    gui::Gadget button = 0;
+    gui::Gadget swatch;
+    gui::Gadget button;
 };
 
 struct OptionsDialog {
-    gui::Gadget window = 0;
-    gui::Gadget tabber = 0;
+    gui::Gadget window;
+    gui::Gadget tabber;
     std::array<gui::Gadget, kPageCount> pages{};
     FolderRow path, materials, particles;
-    gui::Gadget toolbarBox = 0;
-    gui::Gadget rendererCombo = 0;
+    gui::Gadget toolbarBox;
+    gui::Gadget rendererCombo;
     ColorRow background, ambient;
-    gui::Gadget invertBox = 0;
+    gui::Gadget invertBox;
 };
 
 FolderRow MakeFolderRow(gui::Gadget page, const char* caption, int y, const std::string& text,
@@ -133,7 +133,7 @@ void HandleOptionsEvent(OptionsDialog& d) {
     if (gui::EventID() != gui::GadgetAction)
         return;
     gui::Gadget source = gui::EventSource();
-    if (source == 0)
+    if (!source)
         return;
     if (source == d.tabber)
         ShowSelectedPage(d);
@@ -150,7 +150,7 @@ void HandleOptionsEvent(OptionsDialog& d) {
 }
 
 void EmitCommand(int tag) {
-    gui::EmitEvent(gui::Event{gui::MenuAction, 0, tag, 0, 0, {}});
+    gui::EmitEvent(gui::Event{gui::MenuAction, gui::Gadget(), tag, 0, 0, {}});
 }
 
 // Ok: the settings take the dialog's values, in this order.
@@ -192,7 +192,7 @@ void ShowOptions(OptionsPageHook page) {
     gui::AddGadgetItem(d.tabber, "General");
     gui::AddGadgetItem(d.tabber, "Renderer");
     if (page)
-        gui::AddGadgetItem(d.tabber, page(PageTitle, 0));
+        gui::AddGadgetItem(d.tabber, page(PageTitle, gui::Gadget()));
 
     int pageWidth = gui::ClientWidth(d.tabber);
     int pageHeight = gui::ClientHeight(d.tabber);
@@ -229,13 +229,13 @@ void ShowOptions(OptionsPageHook page) {
 
 namespace {
 // The mesh page's gadgets, kept from its build call to its commit or discard.
-gui::Gadget meshField = 0;
-gui::Gadget meshButton = 0;
+gui::Gadget meshField;
+gui::Gadget meshButton;
 
 void AskMesh() {
     const std::string& folder = EditorSettings::path;
     std::string answer = gui::RequestFile("Mesh file", "Mesh Files:md2,x,ms3d,my3d", false, folder);
-    if (answer.empty() || platform::FileType(answer) != 1)
+    if (answer.empty() || platform::FileType(answer) != platform::FileKind::File)
         return;
     gui::SetGadgetText(meshField, PathText::RelativeTo(PathText::ForwardSlashes(answer), folder));
 }
@@ -254,17 +254,16 @@ std::string RavivadiZoPage(int code, gui::Gadget page) {
         break;
     }
     case PageEvent:
-        if (meshButton != 0 && gui::EventID() == gui::GadgetAction &&
-            gui::EventSource() == meshButton)
+        if (meshButton && gui::EventID() == gui::GadgetAction && gui::EventSource() == meshButton)
             AskMesh();
         break;
     case PageCommit:
-        if (meshField != 0)
+        if (meshField)
             EditorSettings::mesh = gui::GadgetText(meshField);
-        meshField = meshButton = 0;
+        meshField = meshButton = gui::Gadget();
         break;
     case PageDiscard:
-        meshField = meshButton = 0;
+        meshField = meshButton = gui::Gadget();
         break;
     default:
         break;

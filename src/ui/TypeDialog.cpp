@@ -11,8 +11,8 @@ int RequestMaterialType() {
     for (const char* typeName : MaterialData::kTypeNames)
         gui::AddGadgetItem(combo, typeName);
     // A type read from a file can lie outside 1-12: then nothing is selected.
-    bool known = current >= 1 && current <= MaterialData::kTypeCount;
-    gui::SelectGadgetItem(combo, known ? current - 1 : -1);
+    bool known = current >= NQ_MATERIAL_MODULATE && current <= MaterialData::kTypeCount;
+    gui::SelectGadgetItem(combo, known ? current - NQ_MATERIAL_MODULATE : -1);
     gui::Gadget ok = ModalLoop::CreateOkButton(window);
 
     int result = current;
@@ -20,7 +20,7 @@ int RequestMaterialType() {
         int selected = gui::SelectedGadgetItem(combo);
         // Ok with no type chosen keeps the current type rather than storing 0.
         if (selected >= 0)
-            result = selected + 1;
+            result = selected + NQ_MATERIAL_MODULATE;
     }
 
     ModalLoop::CloseToolDialog(window);

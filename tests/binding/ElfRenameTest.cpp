@@ -179,6 +179,11 @@ const RefusedCase kRefused[] = {
          return std::vector<std::string>{"--dollar-to-at", d / "nothing.so"};
      },
      "cannot open"},
+    {"input is a folder",
+     [](auto& d) {
+         return std::vector<std::string>{"--dollar-to-at", d.Path()};
+     },
+     "not a regular file"},
     {"nothing left to rename",
      [](auto& d) {
          ElfRename({"--dollar-to-at", NQ_RENAME_FIXTURE, d / "once.so"});

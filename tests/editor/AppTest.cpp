@@ -14,6 +14,7 @@
 #include "EditorApp.h"
 #include "EditorHarness.h"
 #include "EditorSettings.h"
+#include "GuiInspect.h"
 #include "MainWindow.h"
 #include "MaterialView.h"
 #include "Platform.h"

@@ -11,8 +11,10 @@
 
 #include "EditorHarness.h"
 #include "EditorSettings.h"
+#include "MainWindow.h"
 #include "MaterialData.h"
 #include "MaterialView.h"
+#include "PixelProbe.h"
 #include "Platform.h"
 
 namespace {
@@ -46,9 +48,12 @@ class DamagedTextureTest : public harness::MaterialFolderTest {
     void SetUp() override {
         MaterialFolderTest::SetUp();
         settings.emplace();
-        // A working folder of the test's own, with the shipped textures.
+        // A working folder of the test's own, with the shipped textures and
+        // preview meshes.
         fs::copy(EditorSettings::path + "textures", dir / "textures");
+        fs::copy(EditorSettings::path + "meshes", dir / "meshes");
         EditorSettings::path = dir.string() + "/";
+        EditorSettings::mesh = "meshes/sphere.x";
     }
     std::optional<harness::SettingsSnapshot> settings;
 };
@@ -70,13 +75,20 @@ TEST_F(DamagedTextureTest, TheMaterialOpensWithoutTheDamagedTexture) {
         harness::SettleLoads();
         EXPECT_EQ(MaterialData::textures[0], 0);
         EXPECT_NE(MaterialData::textures[1], 0);
-        // Edits reload the textures; the preview goes on drawing.
+        // Edits reload the textures; the preview goes on drawing: the mesh
+        // covers part of the panel, whose corner shows the background.
         for (int step = 0; step < 3; ++step) {
             MaterialData::Apply();
             harness::SettleLoads();
             EXPECT_EQ(MaterialData::textures[0], 0);
             EXPECT_NE(MaterialData::textures[1], 0);
-            EXPECT_EQ(MaterialView::Update(), 0);
+            MaterialView::Update();
+            gui::ProcessPending();
+            const probe::Image preview =
+                probe::Grab(gui::PanelNativeHandle(MainWindow::previewPanel));
+            ASSERT_FALSE(preview.Empty());
+            EXPECT_GT(probe::CountUnlike(preview, preview.At(1, 1)),
+                      preview.width * preview.height / 20);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "EditorHarness.h"
 #include "EditorSettings.h"
 #include "EngineBinding.h"
+#include "GuiInspect.h"
 #include "MainWindow.h"
 #include "MaterialData.h"
 #include "MaterialView.h"
@@ -47,7 +48,7 @@ void ExpectCentredOnMainWindow(gui::Gadget dialog, int width, int height) {
 }
 
 void ExpectOkButtonAt(gui::Gadget ok, int x, int y, int width, int height) {
-    ASSERT_NE(ok, 0);
+    ASSERT_TRUE(ok);
     EXPECT_EQ(gui::GadgetX(ok), x);
     EXPECT_EQ(gui::GadgetY(ok), y);
     EXPECT_EQ(gui::GadgetWidth(ok), width);
@@ -81,7 +82,7 @@ TEST_F(DialogTest, TypeDialogLaysOutTheTwelveTypesAndSelectsTheCurrentOne) {
                                         "Add", "Vertex Alpha", "Alpha", "Masked", "Reflection",
                                         "Reflection Alpha", "Normal Mapped", "Parallax Mapped"}));
     EXPECT_EQ(selected, 3); // "Detail mapped"
-    EXPECT_EQ(FindTopWindow(kTypeTitle), 0) << "the dialog window is freed";
+    EXPECT_FALSE(FindTopWindow(kTypeTitle)) << "the dialog window is freed";
 }
 
 TEST_F(DialogTest, TypeDialogResults) {
@@ -207,7 +208,7 @@ TEST_F(DialogTest, TextDialogReturnsTheFieldOnOkAndNothingWhenClosed) {
         EXPECT_EQ(RequestText("Shininess:", "0.5", MainWindow::mainWindow), c.expected);
         EXPECT_FALSE(user.Stuck());
         EXPECT_EQ(prompt, "Shininess:");
-        EXPECT_EQ(FindTopWindow(kTextTitle), 0);
+        EXPECT_FALSE(FindTopWindow(kTextTitle));
     }
 }
 
@@ -237,7 +238,7 @@ TEST_F(DialogTest, TimerTicksDrawInTheMaterialDialogsOnlyAndOtherEventsAreLost) 
                      [&](gui::Gadget) {
                          EditorSettings::ambient_light = fresh;
                          Post(gui::TimerTick, MainWindow::frameTimer);
-                         Post(gui::MenuAction, 0, MainWindow::CmdToolbar);
+                         Post(gui::MenuAction, gui::Gadget(), MainWindow::CmdToolbar);
                          Post(gui::WindowClose, MainWindow::mainWindow);
                      }),
             [&] {

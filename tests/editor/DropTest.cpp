@@ -9,6 +9,7 @@
 
 #include "EditorHarness.h"
 #include "EditorSettings.h"
+#include "GuiInspect.h"
 #include "MainWindow.h"
 #include "MaterialData.h"
 #include "MaterialView.h"

@@ -14,6 +14,7 @@
 #include "EditorHarness.h"
 #include "EditorSettings.h"
 #include "EngineBinding.h"
+#include "GuiInspect.h"
 #include "MainWindow.h"
 #include "MaterialData.h"
 #include "MaterialView.h"
@@ -98,13 +99,13 @@ TEST_F(EventTest, CloseBoxAndExitPostAppTerminateAndNothingElse) {
     auto terminations = [] {
         int count = 0;
         for (const gui::Event& e : gui::PeekQueue())
-            if (e.id == gui::AppTerminate && e.source == 0)
+            if (e.id == gui::AppTerminate && e.source == gui::Gadget())
                 ++count;
         return count;
     };
     Dispatch(gui::WindowClose, MainWindow::mainWindow);
     EXPECT_EQ(terminations(), 1);
-    Dispatch(gui::MenuAction, 0, MainWindow::CmdExit);
+    Dispatch(gui::MenuAction, gui::Gadget(), MainWindow::CmdExit);
     EXPECT_EQ(terminations(), 1);
     Dispatch(gui::WindowClose, MainWindow::previewPanel);
     EXPECT_EQ(gui::QueuedEvents(), 0u);
@@ -126,11 +127,11 @@ TEST_F(EventTest, ToolbarItemsPostTheirCommandsForTheNextTurn) {
 TEST_F(EventTest, InvertMouseFlipsTheSettingCheckAndStatus) {
     const SettingsSnapshot saved;
     EditorSettings::invert_mouse = 7; // any non-zero value counts as set
-    Dispatch(gui::MenuAction, 0, MainWindow::CmdInvertMouse);
+    Dispatch(gui::MenuAction, gui::Gadget(), MainWindow::CmdInvertMouse);
     EXPECT_EQ(EditorSettings::invert_mouse, 0);
     EXPECT_FALSE(gui::MenuChecked(MainWindow::invertMouseItem));
     EXPECT_EQ(Status(), "Mouse Y not inverted");
-    Dispatch(gui::MenuAction, 0, MainWindow::CmdInvertMouse);
+    Dispatch(gui::MenuAction, gui::Gadget(), MainWindow::CmdInvertMouse);
     EXPECT_EQ(EditorSettings::invert_mouse, 1);
     EXPECT_TRUE(gui::MenuChecked(MainWindow::invertMouseItem));
     EXPECT_EQ(Status(), "Mouse Y inverted");
@@ -144,7 +145,7 @@ TEST_F(EventTest, ToolbarCommandHidesAndShowsItAndMovesTheGadgets) {
     const int panelX = gui::GadgetX(previewPanel), panelW = gui::GadgetWidth(previewPanel);
     const int listX = gui::GadgetX(summaryList), listW = gui::GadgetWidth(summaryList);
     for (int round = 0; round < 2; ++round) {
-        Dispatch(gui::MenuAction, 0, CmdToolbar);
+        Dispatch(gui::MenuAction, gui::Gadget(), CmdToolbar);
         const bool shown = EditorSettings::view_toolbar == 1;
         SCOPED_TRACE(shown ? "shown" : "hidden");
         EXPECT_EQ(Status(), shown ? "Toolbar visible" : "Toolbar hidden");
@@ -172,22 +173,22 @@ TEST_F(EventTest, ToolbarCommandHidesAndShowsItAndMovesTheGadgets) {
 
 TEST_F(EventTest, NewIndexAndAbout) {
     MaterialData::name = "Old";
-    Dispatch(gui::MenuAction, 0, MainWindow::CmdIndex);
+    Dispatch(gui::MenuAction, gui::Gadget(), MainWindow::CmdIndex);
     EXPECT_EQ(Status(), "before");
     EXPECT_EQ(MaterialData::name, "Old");
 
-    Dispatch(gui::MenuAction, 0, MainWindow::CmdAbout);
+    Dispatch(gui::MenuAction, gui::Gadget(), MainWindow::CmdAbout);
     ASSERT_EQ(Requesters().notices.size(), 1u);
     EXPECT_EQ(Requesters().notices[0].rfind("Nightquill Material Editor\n", 0), 0u);
     EXPECT_EQ(Status(), "before");
 
-    Dispatch(gui::MenuAction, 0, MainWindow::CmdNewMaterial);
+    Dispatch(gui::MenuAction, gui::Gadget(), MainWindow::CmdNewMaterial);
     EXPECT_EQ(MaterialData::name, "");
     EXPECT_EQ(Status(), "Material created");
 }
 
 TEST_F(EventTest, SaveWithoutAFileRunsSaveAsOneTurnLater) {
-    Dispatch(gui::MenuAction, 0, MainWindow::CmdSaveMaterial);
+    Dispatch(gui::MenuAction, gui::Gadget(), MainWindow::CmdSaveMaterial);
     EXPECT_EQ(QueuedCommands(), std::vector<int>{MainWindow::CmdSaveMaterialAs});
     EXPECT_TRUE(Requesters().fileCalls.empty());
 
@@ -211,7 +212,7 @@ TEST_F(EventTest, SaveAsCompletesAMissingExtensionOnly) {
     for (const auto& [typed, saved] : cases) {
         SCOPED_TRACE(typed);
         Requesters().files.push_back(Temp(typed));
-        Dispatch(gui::MenuAction, 0, MainWindow::CmdSaveMaterialAs);
+        Dispatch(gui::MenuAction, gui::Gadget(), MainWindow::CmdSaveMaterialAs);
         EXPECT_EQ(MaterialView::currentFile, Temp(saved));
         EXPECT_TRUE(fs::is_regular_file(Temp(saved)));
         EXPECT_EQ(Status(), "Material saved");
@@ -221,28 +222,29 @@ TEST_F(EventTest, SaveAsCompletesAMissingExtensionOnly) {
     // starts at that file.
     fs::remove(Temp("a.b/pebble.mat"));
     const std::size_t asked = Requesters().fileCalls.size();
-    Dispatch(gui::MenuAction, 0, MainWindow::CmdSaveMaterial);
+    Dispatch(gui::MenuAction, gui::Gadget(), MainWindow::CmdSaveMaterial);
     EXPECT_EQ(Requesters().fileCalls.size(), asked);
     EXPECT_TRUE(fs::is_regular_file(Temp("a.b/pebble.mat")));
     EXPECT_EQ(Status(), "Material saved");
-    Dispatch(gui::MenuAction, 0, MainWindow::CmdSaveMaterialAs);
+    Dispatch(gui::MenuAction, gui::Gadget(), MainWindow::CmdSaveMaterialAs);
     EXPECT_EQ(Requesters().fileCalls.back().initialPath, Temp("a.b/pebble.mat"));
 }
 
 TEST_F(EventTest, AFailedSaveIsReportedNotCalledSaved) {
     Requesters().files.push_back(Temp("no-such-folder/stone.mat"));
-    Dispatch(gui::MenuAction, 0, MainWindow::CmdSaveMaterialAs);
+    Dispatch(gui::MenuAction, gui::Gadget(), MainWindow::CmdSaveMaterialAs);
     EXPECT_EQ(Status(), "Material could not be saved");
 
     gui::SetStatusText(MainWindow::mainWindow, "before");
-    Dispatch(gui::MenuAction, 0, MainWindow::CmdSaveMaterial); // to the same current file
+    Dispatch(gui::MenuAction, gui::Gadget(),
+             MainWindow::CmdSaveMaterial); // to the same current file
     EXPECT_EQ(Status(), "Material could not be saved");
 
     // A read-only material file is not replaced, also for root.
     WriteFile(Temp("read-only.mat"), "kept");
     fs::permissions(Temp("read-only.mat"), fs::perms::owner_read);
     Requesters().files.push_back(Temp("read-only.mat"));
-    Dispatch(gui::MenuAction, 0, MainWindow::CmdSaveMaterialAs);
+    Dispatch(gui::MenuAction, gui::Gadget(), MainWindow::CmdSaveMaterialAs);
     EXPECT_EQ(Status(), "Material could not be saved");
     EXPECT_EQ(ReadFile(Temp("read-only.mat")), "kept");
 }
@@ -267,7 +269,7 @@ TEST_F(EventTest, OpenLoadsExistingFilesAndReportsFailures) {
         SCOPED_TRACE(c.answer);
         gui::SetStatusText(MainWindow::mainWindow, "before");
         Requesters().files.push_back(c.answer);
-        Dispatch(gui::MenuAction, 0, MainWindow::CmdOpenMaterial);
+        Dispatch(gui::MenuAction, gui::Gadget(), MainWindow::CmdOpenMaterial);
         EXPECT_EQ(Requesters().fileCalls.back().title, "Open material");
         EXPECT_FALSE(Requesters().fileCalls.back().save);
         EXPECT_EQ(Status(), c.status);

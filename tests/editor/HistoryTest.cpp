@@ -9,6 +9,7 @@
 #include "EditorHarness.h"
 #include "EditorSettings.h"
 #include "EngineBinding.h"
+#include "GuiInspect.h"
 #include "History.h"
 #include "MainWindow.h"
 #include "MaterialData.h"
@@ -26,7 +27,8 @@ class HistoryTest : public EditorTest {
         EditorTest::SetUp();
         MaterialView::NewMaterial();
         History::Clear();
-        Dispatch(gui::MenuAction, 0, MainWindow::CmdIndex); // the menu shows the empty history
+        Dispatch(gui::MenuAction, gui::Gadget(),
+                 MainWindow::CmdIndex); // the menu shows the empty history
     }
     void TearDown() override {
         History::Clear();
@@ -38,7 +40,7 @@ class HistoryTest : public EditorTest {
     static std::string Line(int index) {
         return gui::GadgetItemText(MainWindow::summaryList, index);
     }
-    static void Command(int tag) { Dispatch(gui::MenuAction, 0, tag); }
+    static void Command(int tag) { Dispatch(gui::MenuAction, gui::Gadget(), tag); }
     static std::pair<bool, bool> MenuState() {
         return {gui::MenuEnabled(MainWindow::undoItem), gui::MenuEnabled(MainWindow::redoItem)};
     }

@@ -2,13 +2,15 @@
 // placement of panel, label and list, and how they follow a resized window.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "EditorApp.h"
 #include "EditorHarness.h"
 #include "EditorSettings.h"
-#include "Gui.h"
+#include "GuiInspect.h"
 #include "MainWindow.h"
 
 namespace MW = MainWindow;
@@ -152,20 +154,41 @@ TEST(MainWindow, CentredClientAreaAndLayoutFollowingTheWindow) {
     ExpectLayout(640, 480, t);
 }
 
-// A second main window built from other settings, taken down again before the
-// shared editor's own window and its state are put back.
-TEST(MainWindow, HiddenToolbarInvertedMouseAndReadyStatus) {
-    harness::EnsureEditorStarted();
-    const auto saved = std::vector<gui::Gadget>{
-        MW::mainWindow,    MW::invertMouseItem, MW::toolbarItem, MW::toolbar,  MW::previewPanel,
-        MW::settingsLabel, MW::summaryList,     MW::frameTimer,  MW::undoItem, MW::redoItem};
-    const int savedHeight = MW::toolbarHeight;
-    const harness::SettingsSnapshot savedSettings;
+// Every handle and size MainWindow::Create sets, as one tuple of references.
+auto MainWindowGlobals() {
+    return std::tie(MW::mainWindow, MW::invertMouseItem, MW::toolbarItem, MW::toolbar,
+                    MW::previewPanel, MW::settingsLabel, MW::summaryList, MW::frameTimer,
+                    MW::undoItem, MW::redoItem, MW::toolbarHeight);
+}
+template <typename... T> std::tuple<T...> ValuesOf(const std::tuple<T&...>&);
 
+// A test that builds a second main window: the shared editor's window, its
+// globals and the settings are put back afterwards, whatever the test did.
+class SecondMainWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        harness::EnsureEditorStarted();
+        saved_ = MainWindowGlobals();
+        settings_.emplace();
+    }
+    void TearDown() override {
+        settings_.reset();
+        MainWindowGlobals() = saved_;
+        gui::FlushEvents();
+        EXPECT_TRUE(gui::GadgetExists(MW::mainWindow));
+    }
+    gui::Gadget FirstMainWindow() const { return std::get<0>(saved_); }
+
+  private:
+    decltype(ValuesOf(MainWindowGlobals())) saved_;
+    std::optional<harness::SettingsSnapshot> settings_;
+};
+
+TEST_F(SecondMainWindowTest, HiddenToolbarInvertedMouseAndReadyStatus) {
     EditorSettings::view_toolbar = 0;
     EditorSettings::invert_mouse = 7; // any value but 0 counts as set
     MW::Create();
-    EXPECT_NE(MW::mainWindow, saved[0]);
+    EXPECT_NE(MW::mainWindow, FirstMainWindow());
     EXPECT_FALSE(gui::MenuChecked(MW::toolbarItem));
     EXPECT_TRUE(gui::MenuChecked(MW::invertMouseItem));
     EXPECT_TRUE(gui::GadgetHidden(MW::toolbar));
@@ -176,20 +199,6 @@ TEST(MainWindow, HiddenToolbarInvertedMouseAndReadyStatus) {
     gui::FreeTimer(MW::frameTimer);
     gui::Gadget second = MW::mainWindow;
     MW::Free();
-    EXPECT_EQ(MW::mainWindow, 0);
+    EXPECT_FALSE(MW::mainWindow);
     EXPECT_FALSE(gui::GadgetExists(second));
-
-    MW::mainWindow = saved[0];
-    MW::invertMouseItem = saved[1];
-    MW::toolbarItem = saved[2];
-    MW::toolbar = saved[3];
-    MW::previewPanel = saved[4];
-    MW::settingsLabel = saved[5];
-    MW::summaryList = saved[6];
-    MW::frameTimer = saved[7];
-    MW::undoItem = saved[8];
-    MW::redoItem = saved[9];
-    MW::toolbarHeight = savedHeight;
-    gui::FlushEvents();
-    EXPECT_TRUE(gui::GadgetExists(MW::mainWindow));
 }

@@ -11,6 +11,7 @@
 #include "EditorHarness.h"
 #include "EditorSettings.h"
 #include "EngineBinding.h"
+#include "GuiInspect.h"
 #include "MainWindow.h"
 #include "Platform.h"
 #include "UserScript.h"
@@ -25,13 +26,13 @@ constexpr const char* kNotice = "Render has changed. Restart the program to appl
 
 // The dialog's gadgets, found the way a user sees them.
 struct Options {
-    gui::Gadget window = 0, tabber = 0, ok = 0;
+    gui::Gadget window, tabber, ok;
     std::vector<gui::Gadget> pages;
-    gui::Gadget pathField = 0, materialsField = 0, particlesField = 0;
-    gui::Gadget pathButton = 0, materialsButton = 0, particlesButton = 0, toolbarBox = 0;
-    gui::Gadget rendererCombo = 0, backgroundSwatch = 0, ambientSwatch = 0;
-    gui::Gadget backgroundButton = 0, ambientButton = 0, invertBox = 0;
-    gui::Gadget meshField = 0, meshButton = 0;
+    gui::Gadget pathField, materialsField, particlesField;
+    gui::Gadget pathButton, materialsButton, particlesButton, toolbarBox;
+    gui::Gadget rendererCombo, backgroundSwatch, ambientSwatch;
+    gui::Gadget backgroundButton, ambientButton, invertBox;
+    gui::Gadget meshField, meshButton;
 };
 
 Options Inspect(gui::Gadget window) {
@@ -86,7 +87,7 @@ PageLog pageLog;
 std::string RecordingPage(int code, gui::Gadget page) {
     pageLog.codes.push_back(code);
     if (code == 0) {
-        EXPECT_EQ(page, 0);
+        EXPECT_FALSE(page);
     }
     if (code == 3) {
         pageLog.pathAtCommit = EditorSettings::path;
@@ -110,9 +111,9 @@ class OptionsTest : public ::testing::Test {
     void TearDown() override {
         gui::FlushEvents();
         if (EditorSettings::view_toolbar != saved->view_toolbar)
-            Dispatch(gui::MenuAction, 0, 301);
+            Dispatch(gui::MenuAction, gui::Gadget(), 301);
         if (EditorSettings::invert_mouse != saved->invert_mouse)
-            Dispatch(gui::MenuAction, 0, 202);
+            Dispatch(gui::MenuAction, gui::Gadget(), 202);
         saved.reset();
         platform::ChangeDir(EditorSettings::path);
         fs::remove_all(temp);
@@ -176,13 +177,13 @@ TEST_F(OptionsTest, OpensFromTheMenuWithThePagesFilledFromTheSettings) {
             Post(gui::WindowClose, o.window);
         }),
     });
-    Dispatch(gui::MenuAction, 0, MainWindow::CmdOptions);
+    Dispatch(gui::MenuAction, gui::Gadget(), MainWindow::CmdOptions);
     EXPECT_FALSE(user.Stuck());
     EXPECT_EQ(tabs, (std::vector<std::string>{"General", "Renderer", "RavivadiZo"}));
     EXPECT_EQ(seen.pages.size(), 3u);
     EXPECT_EQ(hiddenAtStart, (std::vector<bool>{false, true, true}));
     EXPECT_EQ(hiddenOnPage2, (std::vector<bool>{true, true, false}));
-    EXPECT_EQ(FindTopWindow(kTitle), 0);
+    EXPECT_FALSE(FindTopWindow(kTitle));
     EXPECT_TRUE(QueuedCommands().empty());
 }
 
@@ -329,7 +330,7 @@ TEST_F(OptionsTest, TheRestartNoticeFollowsARealChangeOfRenderer) {
         if (c.notices) {
             EXPECT_EQ(Requesters().notices[0], kNotice);
         }
-        EXPECT_EQ(FindTopWindow(kTitle), 0);
+        EXPECT_FALSE(FindTopWindow(kTitle));
     }
 }
 

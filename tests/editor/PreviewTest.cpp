@@ -107,18 +107,79 @@ TEST_F(PreviewTest, MeshInItsDiffuseColourOverTheBackground) {
     }
 }
 
+// The mean colour of the middle of the picture, where the mesh is.
+probe::Rgb Middle(const probe::Image& image) {
+    long r = 0, g = 0, b = 0, n = 0;
+    for (int y = image.height * 3 / 8; y < image.height * 5 / 8; ++y)
+        for (int x = image.width * 3 / 8; x < image.width * 5 / 8; ++x, ++n) {
+            r += image.At(x, y).r;
+            g += image.At(x, y).g;
+            b += image.At(x, y).b;
+        }
+    return {static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)};
+}
+
+// How many pixels of `after` are brighter than in `before` by more than `by`
+// (summed over the channels); a negative `by` counts those darker by more.
+int Brightened(const probe::Image& before, const probe::Image& after, int by) {
+    int count = 0;
+    for (std::size_t i = 0; i < before.pixels.size() && i < after.pixels.size(); ++i) {
+        const probe::Rgb &a = before.pixels[i], &b = after.pixels[i];
+        const int change = (b.r + b.g + b.b) - (a.r + a.g + a.b);
+        count += by >= 0 ? change > by : change < by;
+    }
+    return count;
+}
+
+// Each change shows as what it is: where the picture changed and to what,
+// against a checker-textured Modulate material.
 TEST_F(PreviewTest, TypeFlagsAndTexturesChangeThePicture) {
+    using probe::Image;
+    // How many pixels show the background, not the mesh.
+    const auto background = [](const Image& image) {
+        return static_cast<int>(image.pixels.size()) - probe::CountUnlike(image, kBackground, 6);
+    };
     struct Case {
         const char* what;
         std::function<void()> change;
+        std::function<void(const Image& before, const Image& after)> expect;
     };
     const std::vector<Case> cases = {
-        {"type Add", [] { MaterialData::type = 5; }},
-        {"type Modulate 4X", [] { MaterialData::type = 3; }},
-        {"wireframe", [] { MaterialData::flags = 16; }},
-        {"fullbright", [] { MaterialData::flags = 1; }},
-        {"other texture", [] { MaterialData::textureFiles[0] = "textures/bricks.jpg"; }},
-        {"no texture", [] { MaterialData::textureFiles[0].clear(); }},
+        {"type Add", [] { MaterialData::type = 5; },
+         [&](const Image& before, const Image& after) {
+             // The checker's dark squares add nothing to the background.
+             EXPECT_GT(background(after), background(before) + 1000);
+         }},
+        {"type Modulate 4X", [] { MaterialData::type = 3; },
+         [](const Image& before, const Image& after) {
+             const probe::Rgb was = Middle(before), is = Middle(after);
+             EXPECT_GT(is.r + is.g + is.b, was.r + was.g + was.b + 150) << was << " to " << is;
+         }},
+        {"wireframe", [] { MaterialData::flags = 16; },
+         [&](const Image& before, const Image& after) {
+             // Between the lines the background shows through the mesh.
+             EXPECT_GT(background(after), background(before) + 10000);
+         }},
+        {"fullbright", [] { MaterialData::flags = 1; },
+         [](const Image& before, const Image& after) {
+             // No shading: the rim of the sphere is as bright as its middle,
+             // and nothing gets darker.
+             EXPECT_GT(Brightened(before, after, 30), 1000);
+             EXPECT_LT(Brightened(before, after, -30), 50);
+         }},
+        {"other texture", [] { MaterialData::textureFiles[0] = "textures/bricks.jpg"; },
+         [](const Image& before, const Image& after) {
+             // The grey checker becomes reddish brick.
+             const probe::Rgb was = Middle(before), is = Middle(after);
+             EXPECT_LT(was.r - was.b, 20) << was;
+             EXPECT_GT(is.r - is.b, 40) << is;
+         }},
+        {"no texture", [] { MaterialData::textureFiles[0].clear(); },
+         [](const Image& before, const Image& after) {
+             // The white diffuse colour alone: no dark squares in the middle.
+             EXPECT_LT(Middle(before).g, 200);
+             EXPECT_GT(Middle(after).g, 240);
+         }},
     };
     auto baseline = [] {
         MaterialView::NewMaterial();
@@ -126,14 +187,16 @@ TEST_F(PreviewTest, TypeFlagsAndTexturesChangeThePicture) {
         MaterialData::Apply();
     };
     baseline();
-    const probe::Image before = Show();
+    const Image before = Show();
     ASSERT_FALSE(before.Empty());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         baseline();
         c.change();
         MaterialData::Apply();
-        EXPECT_GT(probe::CountDifferent(before, Show()), 1000);
+        const Image after = Show();
+        ASSERT_EQ(after.pixels.size(), before.pixels.size());
+        c.expect(before, after);
     }
 }
 
@@ -268,7 +331,8 @@ TEST_F(PreviewTest, DisplayFollowsThePanelWhenTheWindowIsResized) {
 TEST_F(PreviewTest, DisplayFollowsThePanelWhenTheToolbarIsHiddenOrShown) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "hidden" : "shown");
-        gui::PostEvent(gui::Event{gui::MenuAction, 0, MainWindow::CmdToolbar, 0, 0, {}});
+        gui::PostEvent(
+            gui::Event{gui::MenuAction, gui::Gadget(), MainWindow::CmdToolbar, 0, 0, {}});
         harness::RunQueued();
         const probe::Image image = Show();
         ASSERT_EQ(image.height, gui::ClientHeight(MainWindow::previewPanel));

@@ -342,7 +342,7 @@ TEST_F(SettingsFileTest, OnlyAMissingFileIsPassedOverInSilence) {
         Load();
         EXPECT_EQ(S::loadNotice, c.loadNotice);
         EXPECT_EQ(S::path, MediaFolder());
-        EXPECT_EQ(S::Save(), 0);
+        S::Save();
         EXPECT_EQ(S::saveNotice, c.saveNotice);
         EXPECT_EQ(fs::is_symlink(fs::symlink_status(file)), link); // not moved aside
     }

@@ -8,7 +8,7 @@
 
 #include "EditorHarness.h"
 #include "EngineBinding.h"
-#include "Gui.h"
+#include "GuiInspect.h"
 #include "MainWindow.h"
 #include "MaterialData.h"
 #include "MaterialView.h"

@@ -1,4 +1,5 @@
 #include "UserScript.h"
+#include "GuiInspect.h"
 
 #include "MainWindow.h"
 
@@ -37,7 +38,7 @@ gui::Gadget FindTopWindow(const std::string& title) {
     for (gui::Gadget window : gui::TopWindows())
         if (gui::GadgetExists(window) && gui::GadgetText(window) == title)
             return window;
-    return 0;
+    return gui::Gadget();
 }
 
 namespace {
@@ -60,7 +61,7 @@ gui::Gadget FindNth(gui::Gadget root, gui::GadgetKind kind, const std::string& t
     for (gui::Gadget gadget : FindAll(root, kind))
         if (gui::GadgetText(gadget) == text && n-- == 0)
             return gadget;
-    return 0;
+    return gui::Gadget();
 }
 
 void Post(int id, gui::Gadget source, int data) {
@@ -89,7 +90,7 @@ std::vector<int> QueuedCommands() {
 Step WhenOpen(const std::string& title, std::function<void(gui::Gadget window)> act) {
     return [title, act] {
         gui::Gadget window = FindTopWindow(title);
-        if (window == 0)
+        if (window == gui::Gadget())
             return false;
         act(window);
         return true;

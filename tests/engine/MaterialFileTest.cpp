@@ -193,6 +193,8 @@ TEST_F(MaterialFileTest, TextureNamesSurviveSaveAndReopenTwice) {
         {"missing, inside", folder + "textures/gone.png", "textures/gone.png", false},
         {"missing, outside through ..", folder + "../elsewhere/gone.png",
          (outside / "gone.png").string(), false},
+        {"missing, outside named whole", (outside / "gone.png").string(),
+         (outside / "gone.png").string(), false},
         {"missing, relative name", "textures/gone.png", "textures/gone.png", false},
     };
     const fs::path first = work / "first.mat", second = work / "second.mat";

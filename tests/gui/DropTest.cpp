@@ -9,7 +9,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "Gui.h"
+#include "GuiInspect.h"
 #include "Registry.h"
 
 namespace {
@@ -20,7 +20,8 @@ class Drops : public ::testing::Test {
   protected:
     void SetUp() override {
         FlushEvents();
-        window = CreateWindow("drops", 0, 0, 400, 300, 0, WindowTitleBar | WindowClientCoords);
+        window =
+            CreateWindow("drops", 0, 0, 400, 300, Gadget(), WindowTitleBar | WindowClientCoords);
         panel = CreatePanel(0, 0, 200, 300, window, PanelSunken | PanelActive);
         list = CreateListBox(210, 0, 190, 300, window);
         for (const char* line : {"Name: ", "Texture 0: ", "Texture 1: "})
@@ -64,7 +65,7 @@ class Drops : public ::testing::Test {
         FlushEvents();
         return out;
     }
-    Gadget window = 0, panel = 0, list = 0;
+    Gadget window{}, panel = Gadget(), list = Gadget();
 };
 
 TEST_F(Drops, EachLocalFileRaisesAnEventFromTheGadgetUnderThePoint) {

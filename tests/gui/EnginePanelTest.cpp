@@ -30,7 +30,8 @@ int WidthOf(Display* display, unsigned long window) {
 const nqtest::Rgb kRed{255, 0, 0};
 
 TEST(EnginePanel, QtNeverPaintsOverTheEnginesDrawing) {
-    Gadget window = CreateWindow("preview", 700, 500, 400, 300, Desktop(), 1 | 2 | 32);
+    Gadget window = CreateWindow("preview", 700, 500, 400, 300, Desktop(),
+                                 WindowTitleBar | WindowResizable | WindowClientCoords);
     Gadget panel = CreatePanel(0, 0, 300, 300, window, PanelSunken | PanelActive);
     SetGadgetLayout(panel, 1, 1, 1, 1);
     SetPanelColor(panel, 0, 0, 255);

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "Gui.h"
+#include "GuiInspect.h"
 
 namespace {
 
@@ -27,9 +27,9 @@ class EventQueue : public ::testing::Test {
 
 TEST_F(EventQueue, HoldsAtMost256AndDropsFurtherPosts) {
     for (int i = 0; i < 256; ++i)
-        ASSERT_TRUE(gui::PostEvent(Make(gui::MenuAction, 0, i)));
-    EXPECT_FALSE(gui::PostEvent(Make(gui::MenuAction, 0, 999)));
-    EXPECT_FALSE(gui::PostEvent(Make(gui::KeyDown, 0, 1)));
+        ASSERT_TRUE(gui::PostEvent(Make(gui::MenuAction, gui::Gadget(), i)));
+    EXPECT_FALSE(gui::PostEvent(Make(gui::MenuAction, gui::Gadget(), 999)));
+    EXPECT_FALSE(gui::PostEvent(Make(gui::KeyDown, gui::Gadget(), 1)));
     auto queued = gui::PeekQueue();
     ASSERT_EQ(queued.size(), 256u);
     EXPECT_EQ(queued.front().data, 0);
@@ -40,13 +40,13 @@ TEST_F(EventQueue, MergeableEventsReplaceTheWaitingOneOfTheSameSource) {
     for (int id : {gui::TimerTick, gui::GadgetAction, gui::WindowMove, gui::WindowSize}) {
         SCOPED_TRACE(id);
         gui::FlushEvents();
-        gui::PostEvent(Make(id, 7, 1));
-        gui::PostEvent(Make(gui::MenuAction, 0, 101));
-        gui::Event later = Make(id, 7, 2);
+        gui::PostEvent(Make(id, gui::Gadget(7), 1));
+        gui::PostEvent(Make(gui::MenuAction, gui::Gadget(), 101));
+        gui::Event later = Make(id, gui::Gadget(7), 2);
         later.x = 30;
         later.extra = "new";
-        EXPECT_TRUE(gui::PostEvent(later)); // merged into the first, which keeps its place
-        gui::PostEvent(Make(id, 8, 3));     // another source queues on its own
+        EXPECT_TRUE(gui::PostEvent(later));          // merged into the first, which keeps its place
+        gui::PostEvent(Make(id, gui::Gadget(8), 3)); // another source queues on its own
         auto q = gui::PeekQueue();
         ASSERT_EQ(q.size(), 3u);
         EXPECT_EQ(q[0].id, id);
@@ -54,22 +54,22 @@ TEST_F(EventQueue, MergeableEventsReplaceTheWaitingOneOfTheSameSource) {
         EXPECT_EQ(q[0].x, 30);
         EXPECT_EQ(q[0].extra, "new");
         EXPECT_EQ(q[1].id, gui::MenuAction);
-        EXPECT_EQ(q[2].source, 8);
+        EXPECT_EQ(q[2].source, gui::Gadget(8));
     }
     for (int id : {gui::MenuAction, gui::MouseMove, gui::AppTerminate, gui::WindowClose}) {
         SCOPED_TRACE(id);
         gui::FlushEvents();
-        gui::PostEvent(Make(id, 7, 1));
-        gui::PostEvent(Make(id, 7, 2));
+        gui::PostEvent(Make(id, gui::Gadget(7), 1));
+        gui::PostEvent(Make(id, gui::Gadget(7), 2));
         EXPECT_EQ(gui::QueuedEvents(), 2u);
     }
 }
 
 TEST_F(EventQueue, AFullQueueStillMergesATick) {
-    gui::PostEvent(Make(gui::TimerTick, 3, 1));
-    while (gui::PostEvent(Make(gui::MenuAction, 0, 0))) {
+    gui::PostEvent(Make(gui::TimerTick, gui::Gadget(3), 1));
+    while (gui::PostEvent(Make(gui::MenuAction, gui::Gadget(), 0))) {
     }
-    EXPECT_TRUE(gui::PostEvent(Make(gui::TimerTick, 3, 9)));
+    EXPECT_TRUE(gui::PostEvent(Make(gui::TimerTick, gui::Gadget(3), 9)));
     EXPECT_EQ(gui::QueuedEvents(), 256u);
     EXPECT_EQ(gui::PeekQueue().front().data, 9);
 }
@@ -92,9 +92,9 @@ TEST_F(EventQueue, EmitQueuesFirstThenRunsHooksInOrder) {
         });
     }
     active = true;
-    gui::PostEvent(Make(gui::MenuAction, 0, 1));
-    gui::EmitEvent(Make(gui::MenuAction, 0, 2));
-    gui::PostEvent(Make(gui::MenuAction, 0, 3));
+    gui::PostEvent(Make(gui::MenuAction, gui::Gadget(), 1));
+    gui::EmitEvent(Make(gui::MenuAction, gui::Gadget(), 2));
+    gui::PostEvent(Make(gui::MenuAction, gui::Gadget(), 3));
     active = false;
     // The posted event ran no hook; the emitted one was already queued when
     // the first hook saw it.
@@ -110,18 +110,18 @@ TEST_F(EventQueue, WaitCallsTheHookWhenEmptyAndTakesWhatItPosts) {
     int calls = 0;
     gui::SetWaitHook([&] {
         if (++calls == 3)
-            gui::PostEvent(Make(gui::MenuAction, 0, 42));
+            gui::PostEvent(Make(gui::MenuAction, gui::Gadget(), 42));
     });
     gui::WaitEvent();
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(gui::EventID(), gui::MenuAction);
     EXPECT_EQ(gui::EventData(), 42);
-    EXPECT_EQ(gui::CurrentEvent().source, 0);
+    EXPECT_EQ(gui::CurrentEvent().source, gui::Gadget(0));
 }
 
 TEST_F(EventQueue, WaitSleepsInQtUntilATimerTicks) {
     gui::Gadget timer = gui::CreateTimer(50);
-    ASSERT_NE(timer, 0);
+    ASSERT_TRUE(timer);
     EXPECT_EQ(gui::KindOf(timer), gui::GadgetKind::Timer);
     gui::WaitEvent();
     EXPECT_EQ(gui::EventID(), gui::TimerTick);

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Gui.h"
+#include "GuiInspect.h"
 #include "TestFiles.h"
 
 namespace {
@@ -25,7 +25,7 @@ class FileWatchTest : public ::testing::Test {
         Write(a, "first a");
         Write(b, "first b");
         watch = gui::CreateFileWatch();
-        ASSERT_NE(watch, 0);
+        ASSERT_TRUE(watch);
         gui::SetWatchedFiles(watch, {a, b});
     }
     void TearDown() override {
@@ -62,7 +62,7 @@ class FileWatchTest : public ::testing::Test {
     nqtest::TempDir temp{"nq-watch"};
     const fs::path folder = temp.Path();
     std::string a, b;
-    gui::Gadget watch = 0;
+    gui::Gadget watch;
 };
 
 TEST_F(FileWatchTest, SavesInPlaceAndRenamesOverAreReportedUntilTaken) {

@@ -15,9 +15,10 @@
 #include <QWheelEvent>
 #include <QtTest/QTest>
 
-#include "Gui.h"
+#include "GuiInspect.h"
 #include "Registry.h"
 #include "Resources.h"
+#include "XPixels.h"
 
 namespace {
 
@@ -49,7 +50,9 @@ class Gadgets : public ::testing::Test {
 };
 
 TEST_F(Gadgets, ClientCoordinatesGiveTheClientAreaBetweenMenuAndStatusBar) {
-    Gadget window = CreateWindow("", 0, 0, 640, 480, Desktop(), 111);
+    Gadget window = CreateWindow("", 0, 0, 640, 480, Desktop(),
+                                 WindowTitleBar | WindowResizable | WindowMenuBar | WindowStatus |
+                                     WindowClientCoords | WindowHidden);
     EXPECT_TRUE(GadgetHidden(window));
     EXPECT_EQ(ClientWidth(window), 640);
     EXPECT_EQ(ClientHeight(window), 480);
@@ -58,11 +61,15 @@ TEST_F(Gadgets, ClientCoordinatesGiveTheClientAreaBetweenMenuAndStatusBar) {
     EXPECT_FALSE(GadgetHidden(window));
     EXPECT_EQ(Client(window)->size(), QSize(640, 480));
     EXPECT_GT(GadgetHeight(window), 480); // the frame adds menu and status bar
-    EXPECT_EQ(ClientWidth(Desktop()), 1280);
-    EXPECT_EQ(ClientHeight(Desktop()), 1024);
+    // The desktop is the whole X screen, whatever size the server was given.
+    const nqtest::ScreenSize screen = nqtest::DefaultScreenSize();
+    ASSERT_GT(screen.width, 0);
+    EXPECT_EQ(ClientWidth(Desktop()), screen.width);
+    EXPECT_EQ(ClientHeight(Desktop()), screen.height);
 
     // Without the style the size given is the window's own.
-    Gadget plain = CreateWindow("plain", 0, 0, 300, 200, Desktop(), 1 | 4 | 8);
+    Gadget plain = CreateWindow("plain", 0, 0, 300, 200, Desktop(),
+                                WindowTitleBar | WindowMenuBar | WindowStatus);
     EXPECT_EQ(GadgetHeight(plain), 200);
     EXPECT_LT(ClientHeight(plain), 200);
 
@@ -76,7 +83,9 @@ TEST_F(Gadgets, ClientCoordinatesGiveTheClientAreaBetweenMenuAndStatusBar) {
 // Start-up shows the main window at the desktop's size and then places it:
 // the display must get it once, already in place, not large first.
 TEST_F(Gadgets, AShownWindowReachesTheScreenAtTheNextWaitWithTheShapeItHasByThen) {
-    Gadget window = CreateWindow("", 0, 0, 1280, 1024, Desktop(), 111);
+    Gadget window = CreateWindow("", 0, 0, 1280, 1024, Desktop(),
+                                 WindowTitleBar | WindowResizable | WindowMenuBar | WindowStatus |
+                                     WindowClientCoords | WindowHidden);
     std::vector<QSize> shownAt;
     struct ShowWatch : QObject {
         std::vector<QSize>* sizes;
@@ -106,7 +115,8 @@ TEST_F(Gadgets, AShownWindowReachesTheScreenAtTheNextWaitWithTheShapeItHasByThen
     Outer(window)->removeEventFilter(&watch);
 
     // Hidden again before any wait: it never reaches the screen.
-    Gadget dialog = CreateWindow("dialog", 10, 10, 200, 100, window, 1 | 32 | 64);
+    Gadget dialog = CreateWindow("dialog", 10, 10, 200, 100, window,
+                                 WindowTitleBar | WindowClientCoords | WindowHidden);
     ShowGadget(dialog);
     HideGadget(dialog);
     ProcessPending();
@@ -115,7 +125,8 @@ TEST_F(Gadgets, AShownWindowReachesTheScreenAtTheNextWaitWithTheShapeItHasByThen
 }
 
 TEST_F(Gadgets, TheCloseBoxRaisesWindowCloseAndLeavesTheWindowOpen) {
-    Gadget window = CreateWindow("close me", 0, 0, 200, 100, Desktop(), 1 | 32);
+    Gadget window =
+        CreateWindow("close me", 0, 0, 200, 100, Desktop(), WindowTitleBar | WindowClientCoords);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Outer(window)));
     FlushEvents();
     Outer(window)->close();
@@ -126,7 +137,9 @@ TEST_F(Gadgets, TheCloseBoxRaisesWindowCloseAndLeavesTheWindowOpen) {
 
 TEST_F(Gadgets, ToolbarComesFromTheEmbeddedStrip) {
     RegisterIncbin("toolbar.png", kToolbarPng, kToolbarPngSize);
-    Gadget window = CreateWindow("tools", 0, 0, 640, 480, Desktop(), 1 | 2 | 4 | 8 | 32);
+    Gadget window = CreateWindow("tools", 0, 0, 640, 480, Desktop(),
+                                 WindowTitleBar | WindowResizable | WindowMenuBar | WindowStatus |
+                                     WindowClientCoords);
     Gadget toolbar = CreateToolbar("incbin::toolbar.png", 0, 0, 0, 0, window, 0);
     SetToolbarTips(toolbar, {"New", "Open", "Save", "", "Options", "", "Index", "About"});
     ASSERT_EQ(ToolbarItemCount(toolbar), 8);
@@ -179,18 +192,20 @@ TEST_F(Gadgets, EveryWidgetGadgetIsMadeOnlyInAParentThatHoldsChildren) {
         {GadgetKind::Toolbar,
          [](Gadget p) { return CreateToolbar("incbin::toolbar.png", 4, 6, 90, 20, p, 0); }},
     };
-    Gadget window = CreateWindow("parents", 0, 0, 300, 200, Desktop(), 1 | 32);
+    Gadget window =
+        CreateWindow("parents", 0, 0, 300, 200, Desktop(), WindowTitleBar | WindowClientCoords);
     Gadget label = CreateLabel("holds nothing", 0, 0, 100, 20, window);
-    Gadget freed = CreateWindow("freed", 0, 0, 100, 100, Desktop(), 1 | 32);
+    Gadget freed =
+        CreateWindow("freed", 0, 0, 100, 100, Desktop(), WindowTitleBar | WindowClientCoords);
     FreeGadget(freed);
     for (std::size_t i = 0; i < makers.size(); ++i) {
         SCOPED_TRACE(i);
         for (Gadget parent : {Gadget{0}, label, freed})
-            EXPECT_EQ(makers[i].create(parent), 0) << "parent " << parent;
+            EXPECT_FALSE(makers[i].create(parent)) << "parent " << parent;
         EXPECT_TRUE(GadgetChildren(label).empty());
 
         Gadget made = makers[i].create(window);
-        ASSERT_NE(made, 0);
+        ASSERT_TRUE(made);
         EXPECT_EQ(KindOf(made), makers[i].kind);
         EXPECT_EQ(GadgetParent(made), window);
         EXPECT_EQ(GadgetChildren(window).back(), made);
@@ -207,7 +222,8 @@ TEST_F(Gadgets, EveryWidgetGadgetIsMadeOnlyInAParentThatHoldsChildren) {
 }
 
 TEST_F(Gadgets, ListBoxReportsTheUsersChoiceButNotTheProgramsOwn) {
-    Gadget window = CreateWindow("list", 0, 0, 300, 300, Desktop(), 1 | 32);
+    Gadget window =
+        CreateWindow("list", 0, 0, 300, 300, Desktop(), WindowTitleBar | WindowClientCoords);
     Gadget list = CreateListBox(0, 0, 300, 300, window);
     for (const char* line : {"Name: x", "Type: Modulate", "Flags: none", "Texture 0: "})
         AddGadgetItem(list, line);
@@ -242,7 +258,8 @@ TEST_F(Gadgets, ListBoxReportsTheUsersChoiceButNotTheProgramsOwn) {
 }
 
 TEST_F(Gadgets, ComboBoxAndTabberStartAndChangeAsTheProgramSays) {
-    Gadget window = CreateWindow("Options:", 0, 0, 400, 150, Desktop(), 1 | 16 | 32);
+    Gadget window = CreateWindow("Options:", 0, 0, 400, 150, Desktop(),
+                                 WindowTitleBar | WindowTool | WindowClientCoords);
     Gadget combo = CreateComboBox(4, 4, 200, 20, window);
     for (const char* r : {"Direct3D9", "OpenGL", "Software"})
         AddGadgetItem(combo, r);
@@ -276,7 +293,8 @@ TEST_F(Gadgets, ComboBoxAndTabberStartAndChangeAsTheProgramSays) {
 }
 
 TEST_F(Gadgets, CheckBoxesReportClicksButNotTheStateTheProgramSets) {
-    Gadget window = CreateWindow("Material Flags:", 0, 0, 200, 190, Desktop(), 1 | 16 | 32);
+    Gadget window = CreateWindow("Material Flags:", 0, 0, 200, 190, Desktop(),
+                                 WindowTitleBar | WindowTool | WindowClientCoords);
     Gadget box = CreateButton("Wireframe", 4, 84, 200, 20, window, ButtonCheckBox);
     SetButtonState(box, true);
     EXPECT_TRUE(ButtonState(box));
@@ -300,9 +318,10 @@ TEST_F(Gadgets, ThePointerShapeHoldsForTheWholeApplication) {
 }
 
 TEST_F(Gadgets, EnterInADialogClicksItsOkButton) {
-    Gadget owner = CreateWindow("owner", 0, 0, 300, 200, Desktop(), 1 | 32);
-    Gadget dialog =
-        CreateWindow("Nightquill Material Editor", 490, 490, 300, 86, owner, 1 | 32 | 64);
+    Gadget owner =
+        CreateWindow("owner", 0, 0, 300, 200, Desktop(), WindowTitleBar | WindowClientCoords);
+    Gadget dialog = CreateWindow("Nightquill Material Editor", 490, 490, 300, 86, owner,
+                                 WindowTitleBar | WindowClientCoords | WindowHidden);
     EXPECT_EQ(GadgetParent(dialog), owner);
     CreateLabel("Name:", 4, 4, 292, 24, dialog);
     Gadget field = CreateTextField(4, 28, 292, 24, dialog);
@@ -326,8 +345,10 @@ TEST_F(Gadgets, EnterInADialogClicksItsOkButton) {
 }
 
 TEST_F(Gadgets, EscapeClosesADialogAndItsFieldStartsWithItsTextSelected) {
-    Gadget owner = CreateWindow("owner", 0, 0, 300, 200, Desktop(), 1 | 32);
-    Gadget dialog = CreateWindow("Material Type:", 100, 100, 300, 86, owner, 1 | 16 | 32);
+    Gadget owner =
+        CreateWindow("owner", 0, 0, 300, 200, Desktop(), WindowTitleBar | WindowClientCoords);
+    Gadget dialog = CreateWindow("Material Type:", 100, 100, 300, 86, owner,
+                                 WindowTitleBar | WindowTool | WindowClientCoords);
     Gadget field = CreateTextField(4, 28, 292, 24, dialog);
     SetGadgetText(field, "0.00000000");
     ActivateGadget(field);
@@ -349,8 +370,10 @@ TEST_F(Gadgets, EscapeClosesADialogAndItsFieldStartsWithItsTextSelected) {
 // The dialog font holds the narrowest captions of the fixed dialog layouts;
 // the application's own font would cut them.
 TEST_F(Gadgets, DialogCaptionsShowInFullAtTheirFixedSizes) {
-    Gadget owner = CreateWindow("owner", 0, 0, 400, 200, Desktop(), 1 | 32);
-    Gadget dialog = CreateWindow("Options:", 0, 0, 400, 150, owner, 1 | 16 | 32);
+    Gadget owner =
+        CreateWindow("owner", 0, 0, 400, 200, Desktop(), WindowTitleBar | WindowClientCoords);
+    Gadget dialog = CreateWindow("Options:", 0, 0, 400, 150, owner,
+                                 WindowTitleBar | WindowTool | WindowClientCoords);
     for (Gadget parent : {owner, dialog}) {
         const bool inDialog = parent == dialog;
         SCOPED_TRACE(inDialog ? "dialog" : "main window");
@@ -367,7 +390,8 @@ TEST_F(Gadgets, DialogCaptionsShowInFullAtTheirFixedSizes) {
 }
 
 TEST_F(Gadgets, ListBoxFocusSelectsNothingAndRefillsFromTheLeft) {
-    Gadget window = CreateWindow("list", 0, 0, 200, 200, Desktop(), 1 | 32);
+    Gadget window =
+        CreateWindow("list", 0, 0, 200, 200, Desktop(), WindowTitleBar | WindowClientCoords);
     Gadget list = CreateListBox(0, 0, 200, 200, window);
     const std::string wide = "Texture 0: " + std::string(120, 'w') + ".png";
     for (const std::string& line : {std::string("Name: "), wide})
@@ -395,7 +419,8 @@ TEST_F(Gadgets, ListBoxFocusSelectsNothingAndRefillsFromTheLeft) {
 
 // The keys move the current line and never choose; Enter and Space choose it.
 TEST_F(Gadgets, ListBoxKeysMoveTheCurrentLineAndEnterOrSpaceChooseIt) {
-    Gadget window = CreateWindow("list", 0, 0, 240, 120, Desktop(), 1 | 32);
+    Gadget window =
+        CreateWindow("list", 0, 0, 240, 120, Desktop(), WindowTitleBar | WindowClientCoords);
     Gadget list = CreateListBox(0, 0, 240, 120, window);
     const char* lines[] = {"Name: ",          "Type: Modulate",   "Flags: None",
                            "Texture 0: ",     "Texture 1: ",      "Ambient (R G B): 1 2 3",
@@ -457,7 +482,8 @@ TEST_F(Gadgets, ListBoxKeysMoveTheCurrentLineAndEnterOrSpaceChooseIt) {
 }
 
 TEST_F(Gadgets, ActivePanelsReportTheMouseEvenOnceTheEngineOwnsThem) {
-    Gadget window = CreateWindow("preview", 0, 0, 400, 300, Desktop(), 1 | 32);
+    Gadget window =
+        CreateWindow("preview", 0, 0, 400, 300, Desktop(), WindowTitleBar | WindowClientCoords);
     Gadget panel = CreatePanel(0, 0, 390, 300, window, PanelSunken | PanelActive);
     Gadget swatch = CreatePanel(0, 0, 10, 10, window, PanelSunken);
     SetPanelColor(swatch, 255, 128, 0);

@@ -2,7 +2,7 @@
 // edge modes, then on real gadgets in a window whose client area changes.
 #include <gtest/gtest.h>
 
-#include "Gui.h"
+#include "GuiInspect.h"
 #include "Layout.h"
 #include "Registry.h"
 
@@ -56,7 +56,9 @@ TEST(LayoutRule, AReferenceParentOfSizeZeroDividesByNothing) {
 // label and a list keeping their width at the right edge.
 TEST(LayoutRule, GadgetsFollowTheirWindowAndSizeEventsAreRaised) {
     using namespace gui;
-    Gadget window = CreateWindow("layout", 0, 0, 1000, 700, Desktop(), 111);
+    Gadget window = CreateWindow("layout", 0, 0, 1000, 700, Desktop(),
+                                 WindowTitleBar | WindowResizable | WindowMenuBar | WindowStatus |
+                                     WindowClientCoords | WindowHidden);
     const int t = 30; // room for a toolbar
     Gadget panel = CreatePanel(0, t, 1000 - 250, 700 - t, window, PanelSunken | PanelActive);
     SetGadgetLayout(panel, 1, 1, 1, 1);

@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
-#include "Gui.h"
+#include "GuiInspect.h"
 #include "Registry.h"
 
 namespace {
@@ -21,7 +21,9 @@ using namespace gui;
 class Menus : public ::testing::Test {
   protected:
     void SetUp() override {
-        window = CreateWindow("menus", 10, 10, 400, 300, Desktop(), 111);
+        window = CreateWindow("menus", 10, 10, 400, 300, Desktop(),
+                              WindowTitleBar | WindowResizable | WindowMenuBar | WindowStatus |
+                                  WindowClientCoords | WindowHidden);
         Gadget file = CreateMenu("File", 0, WindowMenu(window));
         newItem = CreateMenu("New Material", 101, file, 78, 2);
         CreateMenu("Save Material", 103, file, 83, 2);
@@ -51,7 +53,8 @@ class Menus : public ::testing::Test {
         return tags;
     }
 
-    Gadget window = 0, newItem = 0, saveAs = 0, separator = 0, exitItem = 0, invert = 0, list = 0;
+    Gadget window{}, newItem = Gadget(), saveAs = Gadget(), separator = Gadget(),
+                     exitItem = Gadget(), invert = Gadget(), list = Gadget();
 };
 
 TEST_F(Menus, ItemsShowTheirHotKeysAfterATab) {
@@ -123,7 +126,7 @@ TEST_F(Menus, HotKeysFireWithExactlyTheirModifiersAndAreSwallowed) {
     EXPECT_TRUE(QueuedTags().empty());
 
     // Freed with its window, a hot key is gone.
-    Gadget other = CreateWindow("other", 0, 0, 100, 100, Desktop(), 1);
+    Gadget other = CreateWindow("other", 0, 0, 100, 100, Desktop(), WindowTitleBar);
     FreeGadget(window);
     window = other;
     EXPECT_FALSE(GadgetExists(newItem));
@@ -174,7 +177,8 @@ TEST_F(Menus, FurtherHotKeysAndGreyedItems) {
 TEST_F(Menus, AModalWindowKeepsItsKeys) {
     Gadget edit = MenuChildren(WindowMenu(window)).at(1);
     CreateMenu("Undo", 203, edit, 90, 2);
-    Gadget dialog = CreateWindow("Name", 0, 0, 200, 60, window, 1 | 32);
+    Gadget dialog =
+        CreateWindow("Name", 0, 0, 200, 60, window, WindowTitleBar | WindowClientCoords);
     SetWindowModal(dialog);
     Gadget field = CreateTextField(4, 4, 150, 20, dialog);
     QWidget* fieldWidget = detail::Find(field)->outer;

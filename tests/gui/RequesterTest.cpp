@@ -18,7 +18,7 @@
 
 #include <functional>
 
-#include "Gui.h"
+#include "GuiInspect.h"
 
 namespace {
 

@@ -29,7 +29,8 @@ run(TRUE "clean_text" ${CMAKE_COMMAND} --build ${build} --target clean_text)
 foreach(case
     "text_with_qt|qt6/QtCore/qtcore-config.h \\(qt\\)"
     "editor_with_irrlicht|irrlicht/irrTypes.h \\(irrlicht\\)"
-    "text_with_editor|src/ui/Editor.h \\(editor\\)")
+    "text_with_editor|src/ui/Editor.h \\(editor\\)"
+    "text_with_engine|nightquill/src/Internal.h \\(engine\\)")
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 target)
   list(GET case 1 header)

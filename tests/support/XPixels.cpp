@@ -69,4 +69,14 @@ int CountDifferent(const Image& a, const Image& b, int tolerance) {
     return count;
 }
 
+ScreenSize DefaultScreenSize() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return {};
+    const ScreenSize size{DisplayWidth(display, DefaultScreen(display)),
+                          DisplayHeight(display, DefaultScreen(display))};
+    XCloseDisplay(display);
+    return size;
+}
+
 } // namespace nqtest

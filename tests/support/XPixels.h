@@ -33,6 +33,14 @@ struct Image {
 // the server gives none. Errors are the caller's to handle.
 Image ReadPixels(::_XDisplay* display, unsigned long drawable, int x, int y, int width, int height);
 
+// The size of the default screen of $DISPLAY as the X server reports it;
+// 0 x 0 when there is no display.
+struct ScreenSize {
+    int width = 0;
+    int height = 0;
+};
+ScreenSize DefaultScreenSize();
+
 // How many pixels are not near the colour.
 int CountUnlike(const Image& image, const Rgb& colour, int tolerance = 3);
 // How many pixels differ between two images of one size (-1 if sizes differ).

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "MaterialText.h"
+#include "nightquill.h"
 
 namespace {
 
@@ -15,9 +16,12 @@ TEST(MaterialText, TypeLines) {
         const char* line;
     };
     const Case cases[] = {
-        {1, "Type: Modulate"},
-        {4, "Type: Detail Mapped"}, // the dialog's name says "Detail mapped"
-        {12, "Type: Parallax Mapped"},
+        // The engine's own values name the lines, so the tables cannot drift
+        // from the types the engine draws.
+        {NQ_MATERIAL_MODULATE, "Type: Modulate"},
+        {NQ_MATERIAL_DETAIL_MAPPED, "Type: Detail Mapped"}, // the dialog says "Detail mapped"
+        {NQ_MATERIAL_REFLECTION_ALPHA, "Type: Reflection Alpha"},
+        {NQ_MATERIAL_PARALLAX_MAPPED, "Type: Parallax Mapped"},
         // Types no table names, possible only from a file, keep their line.
         {0, "Type: Unknown (0)"},
         {13, "Type: Unknown (13)"},
@@ -34,9 +38,10 @@ TEST(MaterialText, FlagsLines) {
     };
     const Case cases[] = {
         {0, "Flags: None"},
-        {1, "Flags: Fullbright"},
-        {17, "Flags: Fullbright, Wireframe"},
-        {8, "Flags: No cull"}, // the dialog's name says "No Cull"
+        {NQ_FLAG_FULLBRIGHT, "Flags: Fullbright"},
+        {NQ_FLAG_FULLBRIGHT | NQ_FLAG_WIREFRAME, "Flags: Fullbright, Wireframe"},
+        {NQ_FLAG_NO_CULL, "Flags: No cull"}, // the dialog's name says "No Cull"
+        {NQ_FLAG_NO_Z_WRITE, "Flags: No Z-Write"},
         {255, "Flags: Fullbright, Flat-shaded, Fog, No cull, Wireframe, No Z-Depth, No Z-Write, "
               "Anisotropic"},
         // Bits above 128 are not named, and leave no separator behind.
@@ -49,10 +54,9 @@ TEST(MaterialText, FlagsLines) {
         EXPECT_EQ(FlagsLine(c.flags), c.line) << "flags " << c.flags;
 }
 
-TEST(MaterialText, TablesNameEveryTypeAndFlag) {
-    EXPECT_STREQ(kTypeNames[0], "Modulate");
-    EXPECT_STREQ(kTypeNames[kTypeCount - 1], "Parallax Mapped");
-    EXPECT_STREQ(kFlagNames[kFlagCount - 1], "Anisotropic");
+// Every name of the type and flags dialogs is checked in the dialogs' own
+// tables (DialogTest); here, what joins the flags line.
+TEST(MaterialText, EveryFlagSummaryTextEndsInASeparator) {
     for (const char* text : kFlagSummaryTexts)
         EXPECT_EQ(std::string(text).substr(std::string(text).size() - 2), ", ") << text;
 }

@@ -2,6 +2,9 @@
 // names made relative to the working folder.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "PathText.h"
 
 namespace {
@@ -55,6 +58,39 @@ TEST(PathText, RelativeTo) {
     for (const Case& c : cases) {
         EXPECT_EQ(PathText::RelativeTo(c.path, c.folder), c.relative)
             << '"' << c.path << "\" in \"" << c.folder << '"';
+    }
+}
+
+// Inside a folder or not: the drop of a mesh keeps only names inside the
+// working folder, whatever the spelling of the path.
+TEST(PathText, Inside) {
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* inside; // nullptr: outside
+    };
+    const Case cases[] = {
+        {"/m/meshes/a.b3d", "/m/", "meshes/a.b3d"},
+        {"/m/./meshes//a.b3d", "/m", "meshes/a.b3d"},
+        {"/x/../m/a.b3d", "/m/", "a.b3d"},
+        {"/a.b3d", "/", "a.b3d"},
+        // Outside, though the path changes when normalised or shares the
+        // folder's text.
+        {"/other/./a.b3d", "/m/", nullptr},
+        {"/media2/a.b3d", "/media/", nullptr},
+        {"/m/../a.b3d", "/m/", nullptr},
+        // The folder itself, and no folder at all.
+        {"/m/", "/m/", nullptr},
+        {"/m", "/m/", nullptr},
+        {"/m/a.b3d", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::string> inside = PathText::Inside(c.path, c.folder);
+        SCOPED_TRACE(std::string(c.path) + " in \"" + c.folder + '"');
+        if (c.inside)
+            EXPECT_EQ(inside, std::string(c.inside));
+        else
+            EXPECT_EQ(inside, std::nullopt);
     }
 }
 

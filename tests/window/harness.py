@@ -45,6 +45,18 @@ def wait_until(predicate, what, timeout=20.0, step=0.1):
         time.sleep(step)
 
 
+def holds_throughout(predicate, what, seconds):
+    """Checks predicate again and again for `seconds`, for what must not
+    happen: a change is caught whenever it shows, not only at one moment."""
+    end = time.monotonic() + seconds
+    while True:
+        if not predicate():
+            raise AssertionError(what)
+        if time.monotonic() > end:
+            return
+        time.sleep(0.05)
+
+
 def near(a, b, tolerance=12):
     return all(abs(p - q) <= tolerance for p, q in zip(a, b))
 

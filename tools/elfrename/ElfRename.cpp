@@ -11,9 +11,7 @@
 // OUT is written to a temporary file beside it and renamed into place when
 // complete, with the permissions of IN. Any malformed input ends the tool with
 // a message and status 1 without touching OUT.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -23,12 +21,11 @@
 
 #include "AtomicReplace.h"
 #include "DynamicSymbols.h"
-#include "UniqueFd.h"
+#include "ReadFile.h"
 
 using elfrename::DynamicSymbols;
 using elfrename::ElfError;
 using elfrename::NameEdit;
-using nq::UniqueFd;
 
 namespace {
 
@@ -39,27 +36,17 @@ std::string SystemError(const std::string& what) {
     return what + ": " + std::strerror(errno);
 }
 
+// Reads IN through the project's one whole-file reader; a shared library is
+// far smaller than the limit.
 std::vector<std::uint8_t> ReadFile(const std::string& path, mode_t& mode) {
-    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd)
-        throw ElfError(SystemError("cannot open"));
-    struct stat st {};
-    if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
-        throw ElfError("not a regular file");
-    mode = st.st_mode & 07777;
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[65536];
-    for (;;) {
-        ssize_t n = read(fd.Get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw ElfError(SystemError("cannot read"));
-        if (n == 0)
-            break;
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    return bytes;
+    constexpr std::size_t kMaxSize = std::size_t(1) << 31;
+    std::string bytes;
+    unsigned permissions = 0;
+    errno = 0;
+    if (!nq::ReadRegularFile(path, kMaxSize, bytes, &permissions))
+        throw ElfError(errno ? SystemError("cannot open") : "cannot open: not a regular file");
+    mode = static_cast<mode_t>(permissions);
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
 // Writes the bytes through the project's one atomic replace routine: OUT is
