@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "LoaderProtocol.h"
 
@@ -67,8 +68,109 @@ void ConvertRow(const irr::video::IImage& image, irr::u32 y, const irr::u8* row,
     }
 }
 
-// A text .x file must close every brace it opens; Irrlicht's reader takes
-// what it found before the end of a cut file as the whole mesh.
+// How the counts of the data objects whose lists Irrlicht's text .x reader
+// sizes and walks come among their numbers: each count is read, then the
+// numbers it announces are stepped over.
+enum class XCounts {
+    None,          // nothing checked
+    Mesh,          // count; 3 numbers each; count of faces; each: count, numbers
+    First,         // the first number is a count
+    FirstTwo,      // the first two numbers are counts
+    Declared,      // count; 4 numbers each; count
+    SecondIsCount, // a number, then a count
+};
+
+XCounts CountsOf(const std::string& type) {
+    if (type == "Mesh" || type == "MeshNormals")
+        return XCounts::Mesh;
+    if (type == "MeshTextureCoords" || type == "MeshVertexColors" || type == "SkinWeights")
+        return XCounts::First;
+    if (type == "MeshMaterialList")
+        return XCounts::FirstTwo;
+    if (type == "DeclData")
+        return XCounts::Declared;
+    if (type == "FVFData")
+        return XCounts::SecondIsCount;
+    return XCounts::None;
+}
+
+// Where the numbers of one open data object have got to.
+struct XObject {
+    XCounts counts = XCounts::None;
+    std::uint64_t seen = 0;  // numbers seen so far
+    std::uint64_t skip = 0;  // numbers still to step over
+    std::uint64_t faces = 0; // faces still to come (Mesh)
+    bool second = false;     // the second count has been read
+    bool inFace = false;     // stepping over a face's indices (Mesh)
+};
+
+// The whole number a number token starts with, as Irrlicht's reader takes it
+// for a count (a minus sign makes it wrap round to thousands of millions).
+std::uint64_t CountValue(const char* token, std::size_t length) {
+    if (length > 0 && token[0] == '-')
+        return UINT64_MAX;
+    std::uint64_t value = 0;
+    for (std::size_t i = token[0] == '+' ? 1 : 0;
+         i < length && std::isdigit(static_cast<unsigned char>(token[i])); ++i)
+        value = std::min<std::uint64_t>(value * 10 + static_cast<std::uint64_t>(token[i] - '0'),
+                                        UINT64_MAX / 16);
+    return value;
+}
+
+// Feeds one number of an object to its counts; false when it is a count the
+// file cannot hold (larger than the file has bytes).
+bool TakeNumber(XObject& object, std::uint64_t value, std::uint64_t fileSize) {
+    const std::uint64_t index = object.seen++;
+    const bool fits = value <= fileSize;
+    switch (object.counts) {
+    case XCounts::None:
+        return true;
+    case XCounts::First:
+        return index != 0 || fits;
+    case XCounts::FirstTwo:
+        return index >= 2 || fits;
+    case XCounts::SecondIsCount:
+        return index != 1 || fits;
+    case XCounts::Declared:
+    case XCounts::Mesh:
+        break;
+    }
+    const bool mesh = object.counts == XCounts::Mesh;
+    if (index == 0) { // elements or vertices
+        object.skip = (mesh ? 3 : 4) * std::min(value, fileSize + 1);
+        return fits;
+    }
+    if (object.skip > 0) {
+        if (--object.skip == 0 && object.inFace) {
+            object.inFace = false;
+            --object.faces;
+        }
+        return true;
+    }
+    if (!object.second) { // data words or faces
+        object.second = true;
+        object.faces = mesh ? value : 0;
+        return fits;
+    }
+    if (object.faces == 0)
+        return true; // what follows the lists
+    // A face: the number of its indices, which follow.
+    if (!fits)
+        return false;
+    object.skip = value;
+    object.inFace = value > 0;
+    if (value == 0)
+        --object.faces;
+    return true;
+}
+
+// A text .x file must close every brace it opens, and every count of a list
+// that Irrlicht's reader sizes and walks (vertices, faces, the indices of a
+// face, normals, ...) must be at most the file's size in bytes: every item of
+// such a list takes a byte of the file at least. Irrlicht's reader takes what
+// it found before the end of a cut file as the whole mesh, and walks a list
+// as long as its count says, however short the file: a face of three million
+// corners in a file of 6 KB took seconds to read and more to show.
 bool TextXComplete(DescriptorFile& file) {
     const std::string& name = file.getFileName().c_str();
     if (name.size() < 2 || (name.compare(name.size() - 2, 2, ".x") != 0 &&
@@ -80,19 +182,16 @@ bool TextXComplete(DescriptorFile& file) {
         return false;
     if (text.size() < 16 || text.compare(0, 4, "xof ") != 0 || text.compare(8, 4, "txt ") != 0)
         return true; // binary or compressed: its reader checks its own sizes
-    // Most bytes are numbers and separators: the search jumps from one of
-    // the few that matter to the next (the string ends in a NUL of its own;
-    // a NUL inside the file is stepped over).
-    long depth = 0;
-    const char* const text0 = text.c_str();
-    for (std::size_t i = 16; i < text.size(); ++i) {
-        const char* next = std::strpbrk(text0 + i, "#/\"{}");
-        if (!next) {
-            i += std::strlen(text0 + i); // an embedded NUL, or the end
-            continue;
-        }
-        i = static_cast<std::size_t>(next - text0);
-        const char c = *next;
+    const std::uint64_t size = text.size();
+    const auto isWordChar = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+    };
+    std::vector<XObject> open;
+    std::string type;       // the first word since the last delimiter: an object's type
+    bool typeTaken = false; // whether that word has been seen
+    for (std::size_t i = 16; i < text.size();) {
+        const char c = text[i];
+        const unsigned char u = static_cast<unsigned char>(c);
         if (c == '#' || (c == '/' && i + 1 < text.size() && text[i + 1] == '/')) {
             i = text.find('\n', i);
             if (i == std::string::npos)
@@ -101,13 +200,46 @@ bool TextXComplete(DescriptorFile& file) {
             i = text.find('"', i + 1);
             if (i == std::string::npos)
                 return false;
+            ++i;
+        } else if (c == '<') { // a template's GUID
+            i = text.find('>', i + 1);
+            if (i == std::string::npos)
+                return false;
+            ++i;
         } else if (c == '{') {
-            ++depth;
-        } else if (c == '}' && --depth < 0) {
-            return false;
+            open.push_back({CountsOf(typeTaken ? type : std::string())});
+            typeTaken = false;
+            ++i;
+        } else if (c == '}') {
+            if (open.empty())
+                return false;
+            open.pop_back();
+            typeTaken = false;
+            ++i;
+        } else if (c == ';' || c == ',') {
+            typeTaken = false;
+            ++i;
+        } else if (std::isdigit(u) || c == '-' || c == '+' || c == '.') {
+            const std::size_t from = i;
+            while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) ||
+                                       text[i] == '.' || text[i] == '-' || text[i] == '+'))
+                ++i;
+            if (!open.empty() &&
+                !TakeNumber(open.back(), CountValue(text.data() + from, i - from), size))
+                return false;
+        } else if (std::isalpha(u) || c == '_') {
+            const std::size_t from = i;
+            while (i < text.size() && isWordChar(text[i]))
+                ++i;
+            if (!typeTaken) {
+                type.assign(text, from, i - from);
+                typeTaken = true;
+            }
+        } else {
+            ++i;
         }
     }
-    return depth == 0;
+    return open.empty();
 }
 
 // Whether the file's name ends in "." and the extension, in any case.
@@ -201,11 +333,9 @@ bool WalComplete(DescriptorFile& file) {
 // the bytes it has (a run is at most 63 bytes from two): Irrlicht's reader
 // decodes all the rows a header claims, for seconds, before it notices that
 // the file ran out. Irrlicht takes any image that starts with byte 0x0A for a
-// PCX when no reader of its extension does, so every such file is checked
-// but a .tga (whose image ID may be 10 bytes long).
+// PCX when no reader of its extension does, so every such file is checked,
+// a .tga too (whose image ID may be 10 bytes long: see DecodeImage).
 bool PcxComplete(DescriptorFile& file) {
-    if (HasExtension(file, "tga"))
-        return true;
     const std::string head = Head(file, 128);
     if (head.empty() || static_cast<unsigned char>(head[0]) != 0x0A)
         return true;
@@ -258,6 +388,113 @@ bool OuterChunkComplete(DescriptorFile& file) {
     return true;
 }
 
+// A walk over a binary file that fails, rather than reading on, at its end.
+class ByteWalk {
+  public:
+    explicit ByteWalk(const std::string& bytes) : bytes_(bytes) {}
+
+    bool Skip(std::uint64_t count) {
+        if (count > bytes_.size() - at_)
+            return false;
+        at_ += static_cast<std::size_t>(count);
+        return true;
+    }
+    // A little-endian 32-bit signed number.
+    bool Int(std::int32_t& value) {
+        if (bytes_.size() - at_ < 4)
+            return false;
+        std::memcpy(&value, bytes_.data() + at_, 4);
+        at_ += 4;
+        return true;
+    }
+    // A count of items of at least `each` bytes that must all lie in the rest.
+    bool Count(std::int32_t& count, std::uint64_t each) {
+        return Int(count) && count >= 0 &&
+               static_cast<std::uint64_t>(count) <= (bytes_.size() - at_) / each;
+    }
+    // A string ended by a NUL.
+    bool String() {
+        const std::size_t end = bytes_.find('\0', at_);
+        if (end == std::string::npos)
+            return false;
+        at_ = end + 1;
+        return true;
+    }
+
+  private:
+    const std::string& bytes_;
+    std::size_t at_ = 0;
+};
+
+// A Cartography Shop (.csm) file must hold every group, light map, mesh,
+// surface and entity it counts, each string must end inside it, and its
+// camera must follow them: Irrlicht's reader reads a string until it meets
+// a NUL, and a list as long as its count says, past the end of the file,
+// where nothing it reads changes any more: a file of 18 bytes kept it
+// going for ever.
+bool CsmComplete(DescriptorFile& file) {
+    if (!HasExtension(file, "csm"))
+        return true;
+    const std::string bytes = Head(file, static_cast<std::size_t>(file.getSize()));
+    if (bytes.size() != static_cast<std::size_t>(file.getSize()))
+        return false;
+    ByteWalk walk(bytes);
+    std::int32_t version = 0, count = 0;
+    if (!walk.Int(version))
+        return false;
+    const bool visGroups = version == 5; // version 4.1 has them
+    // Groups: flags, parent, properties, colour.
+    if (!walk.Count(count, 21))
+        return false;
+    for (std::int32_t i = 0; i < count; ++i)
+        if (!walk.Skip(8) || !walk.String() || !walk.Skip(12))
+            return false;
+    if (visGroups) { // name, flags, colour
+        if (!walk.Count(count, 17))
+            return false;
+        for (std::int32_t i = 0; i < count; ++i)
+            if (!walk.String() || !walk.Skip(16))
+                return false;
+    }
+    // Light maps: width, height, four bytes a pixel.
+    if (!walk.Count(count, 8))
+        return false;
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::int32_t width = 0, height = 0;
+        if (!walk.Int(width) || !walk.Int(height) || width < 0 || height < 0 ||
+            !walk.Skip(4 * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height)))
+            return false;
+    }
+    // Meshes: flags, group, properties, colour, position, (visgroup), surfaces.
+    if (!walk.Count(count, 37))
+        return false;
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::int32_t surfaces = 0;
+        if (!walk.Skip(8) || !walk.String() || !walk.Skip(visGroups ? 28 : 24) ||
+            !walk.Count(surfaces, 41))
+            return false;
+        // Surfaces: flags, texture, light map, offset, scale, rotation, then
+        // the vertices (60 bytes), triangles (12) and lines (8) they count.
+        for (std::int32_t j = 0; j < surfaces; ++j) {
+            std::int32_t vertices = 0, triangles = 0, lines = 0;
+            if (!walk.Skip(4) || !walk.String() || !walk.Skip(24) || !walk.Int(vertices) ||
+                !walk.Int(triangles) || !walk.Int(lines) || vertices < 0 || triangles < 0 ||
+                lines < 0 ||
+                !walk.Skip(60 * static_cast<std::uint64_t>(vertices) +
+                           12 * static_cast<std::uint64_t>(triangles) +
+                           8 * static_cast<std::uint64_t>(lines)))
+                return false;
+        }
+    }
+    // Entities: visgroup, group, properties, position.
+    if (!walk.Count(count, 21))
+        return false;
+    for (std::int32_t i = 0; i < count; ++i)
+        if (!walk.Skip(8) || !walk.String() || !walk.Skip(12))
+            return false;
+    return walk.Skip(20); // the camera: position, pitch, yaw
+}
+
 // A JPEG file must hold the end-of-image marker after its first scan.
 // Irrlicht's JPEG reader feeds the decoder nothing more when the data runs
 // out, so the decoder of a cut file reads on past its buffer: the picture it
@@ -302,6 +539,20 @@ bool JpegComplete(DescriptorFile& file) {
         if (byte(at) == 0xFF && byte(at + 1) == 0xD9)
             return true;
     return false;
+}
+
+// The image as the readers of the file's extension make it, without
+// Irrlicht's second try of every reader that takes the content.
+irr::video::IImage* DecodeByExtension(irr::video::IVideoDriver& driver, DescriptorFile& file) {
+    for (irr::u32 i = driver.getImageLoaderCount(); i-- > 0;) {
+        irr::video::IImageLoader* reader = driver.getImageLoader(i);
+        if (!reader || !reader->isALoadableFileExtension(file.getFileName()))
+            continue;
+        file.seek(0);
+        if (irr::video::IImage* image = reader->loadImage(&file))
+            return image;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -395,10 +646,18 @@ std::unique_ptr<Decoders> Decoders::Create() {
 
 bool DecodeImage(const Decoders& decoders, DescriptorFile& file, std::string& payload) {
     payload.clear();
-    if (!JpegComplete(file) || !WalComplete(file) || !PcxComplete(file))
+    if (!JpegComplete(file) || !WalComplete(file))
         return false;
-    file.seek(0);
-    irr::video::IImage* image = decoders.Driver()->createImageFromFile(&file);
+    irr::video::IImage* image = nullptr;
+    if (PcxComplete(file)) {
+        file.seek(0);
+        image = decoders.Driver()->createImageFromFile(&file);
+    } else if (HasExtension(file, "tga")) {
+        // A TGA whose image ID is 10 bytes long starts as a PCX does. Only
+        // the readers of its extension see it: when they refuse it, Irrlicht
+        // would give it to the PCX reader, which it cannot be right for.
+        image = DecodeByExtension(*decoders.Driver(), file);
+    }
     if (!image)
         return false;
     const auto size = image->getDimension();
@@ -431,13 +690,14 @@ bool DecodeImage(const Decoders& decoders, DescriptorFile& file, std::string& pa
 bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, std::string& payload) {
     payload.clear();
     irr::scene::ISceneManager* scene = decoders.Scene();
-    if (!PlyComplete(file) || !Md2Complete(file) || !OuterChunkComplete(file))
+    if (!PlyComplete(file) || !Md2Complete(file) || !OuterChunkComplete(file) ||
+        !TextXComplete(file) || !CsmComplete(file))
         return false;
     file.seek(0);
     irr::scene::IAnimatedMesh* animated = scene->getMesh(&file);
     irr::scene::IMesh* mesh = animated ? animated->getMesh(0) : nullptr;
-    bool ok = mesh != nullptr && !file.ReadPastEnd() && TextXComplete(file) &&
-              mesh->getMeshBufferCount() <= wire::kMaxMeshCount;
+    bool ok =
+        mesh != nullptr && !file.ReadPastEnd() && mesh->getMeshBufferCount() <= wire::kMaxMeshCount;
     std::uint64_t total = 4;
     bool anyTriangle = false;
     for (irr::u32 b = 0; ok && b < mesh->getMeshBufferCount(); ++b) {

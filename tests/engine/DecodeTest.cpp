@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
@@ -20,7 +22,7 @@ namespace {
 using nq::loader::Decoders;
 using nq::loader::DescriptorFile;
 
-// How a decode in a child ended: "answered", "spun" or "signal N".
+// How a decode in a child ended: "loaded", "refused", "spun" or "signal N".
 std::string DecodeInChild(const std::string& bytes, const std::string& name, bool mesh) {
     char path[] = "/tmp/nq-decode-XXXXXX";
     const nq::UniqueFd fd(mkstemp(path));
@@ -45,7 +47,7 @@ std::string DecodeInChild(const std::string& bytes, const std::string& name, boo
     waitpid(child, &status, 0);
     if (WIFSIGNALED(status))
         return WTERMSIG(status) == SIGALRM ? "spun" : "signal " + std::to_string(WTERMSIG(status));
-    return "answered";
+    return WEXITSTATUS(status) == 0 ? "loaded" : "refused";
 }
 
 // A file of the fixtures folder, whole.
@@ -57,7 +59,7 @@ std::string Fixture(const std::string& name) {
 // Short and cut files of the kinds on which a decoder waited for ever (or
 // ran on over whatever memory followed a header cut short): each is refused
 // at once.
-TEST(Decoders, ShortAndCutFilesAreAnswered) {
+TEST(Decoders, ShortAndCutFilesAreRefused) {
     const struct {
         const char* name;
         std::string bytes;
@@ -82,7 +84,101 @@ TEST(Decoders, ShortAndCutFilesAreAnswered) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(DecodeInChild(c.bytes, c.name, c.mesh), "answered");
+        EXPECT_EQ(DecodeInChild(c.bytes, c.name, c.mesh), "refused");
+    }
+}
+
+// Little-endian 32-bit words.
+std::string Words(std::initializer_list<std::int32_t> words) {
+    std::string out;
+    for (const std::int32_t w : words)
+        out.append(reinterpret_cast<const char*>(&w), 4);
+    return out;
+}
+
+// A text .x quad whose second face is `face`, with the templates, comments,
+// GUIDs, strings and nested objects that files carry around their counts.
+std::string TextX(const std::string& face, const std::string& corner = "1.0",
+                  const std::string& vertices = "4") {
+    return "xof 0303txt 0032\n"
+           "template Mesh {\n <3D82AB44-62DA-11cf-AB39-0020AF71E433>\n DWORD nVertices;\n"
+           " array Vector vertices[nVertices];\n [...]\n}\n"
+           "// 2000000 is no count in a comment\n"
+           "Frame Quad {\n FrameTransformMatrix {\n"
+           "  1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;;\n }\n"
+           " Mesh QuadMesh {\n  " +
+           vertices + ";\n  0.0;0.0;0.0;,\n  " + corner +
+           ";0.0;0.0;,\n  0.0;1.0;0.0;,\n  1.0;1.0;0.0;;\n"
+           "  2;\n  3;0,1,2;,\n  " +
+           face +
+           ";;\n"
+           "  MeshNormals {\n   1;\n   0.0;0.0;1.0;;\n   2;\n   3;0,0,0;,\n   3;0,0,0;;\n  }\n"
+           "  MeshTextureCoords {\n   4;\n   0;0;, 1;0;, 0;1;, 1;1;;\n  }\n"
+           "  MeshMaterialList {\n   1;\n   2;\n   0,\n   0;;\n"
+           "   Material {\n    1.0;1.0;1.0;1.0;;\n    0.0;\n    0.0;0.0;0.0;;\n"
+           "    0.0;0.0;0.0;;\n    TextureFilename {\n     \"9999999.png\";\n    }\n   }\n  }\n"
+           " }\n}\n";
+}
+
+// A Cartography Shop file of no groups or light maps, one mesh of one
+// triangle, no entities, and the camera; `cut` bytes short of its end.
+std::string Csm(std::size_t cut = 0) {
+    std::string surface = Words({0}) + std::string("\0", 1) + Words({0, 0, 0, 0, 0, 0}) +
+                          Words({3, 1, 0}); // vertices, triangles, lines
+    const float corners[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    for (const auto& corner : corners) {
+        surface.append(reinterpret_cast<const char*>(corner), 12);
+        surface += std::string(48, '\0'); // normal, colour, texture and light map places
+    }
+    surface += Words({0, 1, 2});
+    const std::string mesh =
+        Words({0, 0}) + std::string("\0", 1) + std::string(24, '\0') + Words({1}) + surface;
+    const std::string file = Words({4, 0, 0, 1}) + mesh + Words({0}) + std::string(20, '\0');
+    return file.substr(0, file.size() - cut);
+}
+
+// Files whose counts ask for far more than they hold: a list as long as its
+// count, or a string read until a NUL that never comes, kept a decoder going
+// for seconds or for ever. Each is refused before it is decoded, and the
+// whole files they were made from still load.
+TEST(Decoders, CountsBeyondTheFileAreRefusedAndWholeFilesLoad) {
+    // A TGA whose image ID is 10 bytes long begins as a PCX image does.
+    std::string tga("\x0a\x00\x02", 3);
+    tga += std::string(9, '\0') + Words({0x00020002}) + std::string("\x18\x00", 2);
+    tga += std::string(10, 'i') + std::string(12, '\x7f');
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool mesh;
+        const char* ends;
+    } cases[] = {
+        {"quad.x", TextX("3;1,3,2;"), true, "loaded"},
+        {"far.x", TextX("3;1,3,2;", "5000000"), true, "loaded"}, // a number, not a count
+        // A face of three million corners (found by fuzzing, 6 KB long).
+        {"corners.x", TextX("3125000;1,3,2;"), true, "refused"},
+        {"negative.x", TextX("-3;1,3,2;"), true, "refused"},
+        {"vertices.x", TextX("3;1,3,2;", "1.0", "40000000"), true, "refused"},
+        {"whole.csm", Csm(), true, "loaded"},
+        {"camera.csm", Csm(1), true, "refused"},
+        {"triangle.csm", Csm(40), true, "refused"},
+        // 18 bytes: 100 groups, the first with a name that never ends.
+        {"name.csm", Words({4, 100, 3, 3}) + "\xff\xff", true, "refused"},
+        {"groups.csm", Words({4, 0x7fffffff}), true, "refused"},
+        {"id.tga", tga, false, "loaded"},
+        // A TGA that its reader refuses went on to the PCX reader, which
+        // decoded for seconds the rows of a PCX header it could not hold
+        // (found by fuzzing).
+        {"pcx.tga",
+         std::string(
+             "\x0a\x05\x01\x08\x00\x00\x00\x00\x7f\x79\x05\x01\x08\x00\x00\x00\x00\x7f"
+             "yvspli\x85\x97\xc7\x66\x65\x9d\xcd\x66\x9d\xc3vspli\x85\x97\xc7\x66\x65\x9d\xcd"
+             "\x66\x9d\xc3",
+             49),
+         false, "refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DecodeInChild(c.bytes, c.name, c.mesh), c.ends);
     }
 }
 
