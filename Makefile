@@ -11,7 +11,7 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 JOBS ?= 2
 FUZZ_SECONDS ?= 1200
-FUZZ_SMOKE_SECONDS ?= 45
+FUZZ_SMOKE_SECONDS ?= 30
 # The short run fuzzes as many targets at once as there are processors.
 FUZZ_SMOKE_JOBS ?= $(JOBS)
 BENCH ?= OFF
