@@ -288,13 +288,15 @@ bool OpenGl(State& s) {
 
 // The software renderer on Irrlicht's windowless device, which draws into
 // memory only: the engine presents its frames (PresentSoftware) and never asks
-// the device to present them.
+// the device to present them. It is made at 1 x 1: its buffers take the
+// display's size when the first frame begins (Poll), and the text picture the
+// device keeps for a terminal, a character a pixel, stays that small.
 IrrRef<irr::IrrlichtDevice> SoftwareDevice(State& s) {
     s.textSink.reset(std::fopen("/dev/null", "we"));
     if (!s.textSink)
         return {};
-    return MakeSoftwareDevice(
-        CreationParameters(irr::video::EDT_BURNINGSVIDEO, 0, s.width, s.height), s.textSink.get());
+    return MakeSoftwareDevice(CreationParameters(irr::video::EDT_BURNINGSVIDEO, 0, 1, 1),
+                              s.textSink.get());
 }
 
 bool OpenSoftware(State& s) {
