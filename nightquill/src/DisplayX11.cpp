@@ -61,12 +61,6 @@ struct Frame {
 
 } // namespace
 
-// Where the windowless device writes the text it would show on a terminal.
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using TextSink = std::unique_ptr<std::FILE, FileCloser>;
-
 // The open display. The members go in the reverse of their order here: the
 // device first (it draws into the windows over Irrlicht's connection), then
 // that connection, the frame, the graphics context, the windows and the colour
@@ -292,11 +286,8 @@ bool OpenGl(State& s) {
 // display's size when the first frame begins (Poll), and the text picture the
 // device keeps for a terminal, a character a pixel, stays that small.
 IrrRef<irr::IrrlichtDevice> SoftwareDevice(State& s) {
-    s.textSink.reset(std::fopen("/dev/null", "we"));
-    if (!s.textSink)
-        return {};
     return MakeSoftwareDevice(CreationParameters(irr::video::EDT_BURNINGSVIDEO, 0, 1, 1),
-                              s.textSink.get());
+                              s.textSink);
 }
 
 bool OpenSoftware(State& s) {

@@ -12,13 +12,9 @@
 
 namespace nq::offscreen {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 // The device goes before the file it prints to.
 struct State {
-    std::unique_ptr<std::FILE, FileCloser> sink;
+    TextSink sink;
     IrrRef<irr::IrrlichtDevice> device;
     int width = 0;
     int height = 0;
@@ -40,9 +36,6 @@ bool Open(int width, int height) {
     if (Current() || width < 1 || height < 1)
         return false;
     auto made = Owned<State>(new State());
-    made->sink.reset(std::fopen("/dev/null", "we"));
-    if (!made->sink)
-        return false;
     irr::SIrrlichtCreationParameters p;
     p.WindowSize = irr::core::dimension2d<irr::u32>(width, height);
     p.Bits = 32;
@@ -50,7 +43,7 @@ bool Open(int width, int height) {
     p.Doublebuffer = false;
     p.IgnoreInput = true;
     p.LoggingLevel = irr::ELL_NONE;
-    made->device = MakeSoftwareDevice(p, made->sink.get());
+    made->device = MakeSoftwareDevice(p, made->sink);
     if (!made->device || !made->device->getVideoDriver() ||
         made->device->getVideoDriver()->getDriverType() != irr::video::EDT_BURNINGSVIDEO)
         return false;

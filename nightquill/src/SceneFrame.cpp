@@ -42,6 +42,15 @@ bool MayDraw() {
     return !nq::DisplayIsOpen() || nq::display::CanDraw() || nq::offscreen::Device();
 }
 
+// Ends the frame the driver has drawn and shows it. An offscreen display's
+// frame stays in its buffer to be read back, so its device, made for a
+// terminal, is never asked to present it.
+bool EndFrame(irr::video::IVideoDriver* driver) {
+    if (!nq::display::Device() && nq::offscreen::Device())
+        return true;
+    return nq::display::EndFrame(driver);
+}
+
 bool BeginDrawing() {
     Frame& current = Current();
     current.drawing = true;
@@ -67,7 +76,7 @@ int nq::nqSceneBegin(int flags, nq_color background) {
         return 0;
     Frame& current = Current();
     if (current.drawing) // a frame begun and never ended
-        nq::display::EndFrame(nq::Driver());
+        EndFrame(nq::Driver());
     device->getTimer()->tick();
     const irr::video::SColor colour(static_cast<irr::u32>(background));
     nq::NoteBackground(colour);
@@ -138,7 +147,7 @@ int nq::nqSceneEnd(void) {
         BeginDrawing();
     }
     const bool single = current.open && current.renders <= 1;
-    const bool ended = nq::display::EndFrame(driver);
+    const bool ended = EndFrame(driver);
     current = Frame{};
     if (single && ended)
         nq::frame::Presented();

@@ -6,10 +6,13 @@
 namespace nq {
 
 IrrRef<irr::IrrlichtDevice> MakeSoftwareDevice(irr::SIrrlichtCreationParameters params,
-                                               std::FILE* sink) {
+                                               TextSink& sink) {
+    sink.reset(std::fopen("/dev/null", "we"));
+    if (!sink)
+        return {};
     params.DeviceType = irr::EIDT_CONSOLE;
     params.DriverType = irr::video::EDT_BURNINGSVIDEO;
-    params.WindowId = sink;
+    params.WindowId = sink.get();
     constexpr int kSignals[] = {SIGINT, SIGTERM, SIGABRT};
     struct sigaction kept[std::size(kSignals)];
     for (std::size_t i = 0; i < std::size(kSignals); ++i)
