@@ -4,10 +4,10 @@
 
 #include <png.h>
 
-#include <cstdio>
-#include <memory>
+#include <string>
 #include <system_error>
 
+#include "AtomicReplace.h"
 #include "EngineBinding.h"
 #include "PreviewScene.h"
 
@@ -68,27 +68,25 @@ std::string Renderer::Render(const fs::path& material, const fs::path& root, con
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
+// libpng's output, gathered in memory.
+void Append(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(data), length);
+}
+
+void NoFlush(png_structp) {}
 
 } // namespace
 
 bool WritePng(const fs::path& file, const std::vector<std::uint32_t>& pixels, int width,
               int height) {
-    // Written beside the target and renamed over it, so that a reader never
-    // sees half a picture.
-    const fs::path part = file.string() + ".part-" + std::to_string(::getpid());
-    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(part.c_str(), "wbe"));
-    if (!out)
-        return false;
+    std::string bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     // Set only once libpng is done: its errors jump back to the setjmp.
-    volatile bool written = false;
+    volatile bool encoded = false;
     std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
     if (png && info && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, out.get());
+        png_set_write_fn(png, &bytes, Append, NoFlush);
         png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
                      8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                      PNG_FILTER_TYPE_DEFAULT);
@@ -103,18 +101,12 @@ bool WritePng(const fs::path& file, const std::vector<std::uint32_t>& pixels, in
             png_write_row(png, row.data());
         }
         png_write_end(png, nullptr);
-        written = true;
+        encoded = true;
     }
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    const bool complete = std::fclose(out.release()) == 0 && written;
-    std::error_code error;
-    if (complete)
-        fs::rename(part, file, error);
-    if (!complete || error) {
-        fs::remove(part, error);
-        return false;
-    }
-    return true;
+    // Replaced whole, as the engine saves materials: a reader never sees half
+    // a picture.
+    return encoded && nq::ReplaceFile(file.string(), bytes);
 }
 
 } // namespace nqmat
