@@ -92,10 +92,13 @@ int Frames(int count) {
 }
 
 // The mesh setting changed as the options dialog changes it; the preview
-// step loads the mesh.
+// step loads the mesh. The dialog changes it as it closes, and the main
+// window, active again, goes on at once: its activation is the next event.
 double ShowMesh(const std::string& name) {
     const double t0 = NowMs();
     EditorSettings::mesh = name;
+    gui::FlushEvents();
+    gui::PostEvent(gui::Event{gui::WindowActivate, MainWindow::mainWindow, 0, 0, 0, {}});
     if (!LoopUntil(t0, [&] { return MaterialView::loadedMesh == name; }))
         return -1.0;
     return NowMs() - t0;

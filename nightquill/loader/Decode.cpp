@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "LoaderProtocol.h"
@@ -80,7 +82,7 @@ enum class XCounts {
     SecondIsCount, // a number, then a count
 };
 
-XCounts CountsOf(const std::string& type) {
+XCounts CountsOf(std::string_view type) {
     if (type == "Mesh" || type == "MeshNormals")
         return XCounts::Mesh;
     if (type == "MeshTextureCoords" || type == "MeshVertexColors" || type == "SkinWeights")
@@ -110,35 +112,31 @@ std::uint64_t CountValue(const char* token, std::size_t length) {
     if (length > 0 && token[0] == '-')
         return UINT64_MAX;
     std::uint64_t value = 0;
-    for (std::size_t i = token[0] == '+' ? 1 : 0;
-         i < length && std::isdigit(static_cast<unsigned char>(token[i])); ++i)
+    for (std::size_t i = token[0] == '+' ? 1 : 0; i < length && token[i] >= '0' && token[i] <= '9';
+         ++i)
         value = std::min<std::uint64_t>(value * 10 + static_cast<std::uint64_t>(token[i] - '0'),
                                         UINT64_MAX / 16);
     return value;
 }
 
-// Feeds one number of an object to its counts; false when it is a count the
-// file cannot hold (larger than the file has bytes).
-bool TakeNumber(XObject& object, std::uint64_t value, std::uint64_t fileSize) {
+// Feeds one number token of an object to its counts; false when it is a
+// count the file cannot hold (larger than the file has bytes). Its value is
+// taken only where it is a count: most numbers are stepped over.
+bool TakeNumber(XObject& object, const char* token, std::size_t length, std::uint64_t fileSize) {
     const std::uint64_t index = object.seen++;
-    const bool fits = value <= fileSize;
+    const auto fits = [&] { return CountValue(token, length) <= fileSize; };
     switch (object.counts) {
     case XCounts::None:
         return true;
     case XCounts::First:
-        return index != 0 || fits;
+        return index != 0 || fits();
     case XCounts::FirstTwo:
-        return index >= 2 || fits;
+        return index >= 2 || fits();
     case XCounts::SecondIsCount:
-        return index != 1 || fits;
+        return index != 1 || fits();
     case XCounts::Declared:
     case XCounts::Mesh:
         break;
-    }
-    const bool mesh = object.counts == XCounts::Mesh;
-    if (index == 0) { // elements or vertices
-        object.skip = (mesh ? 3 : 4) * std::min(value, fileSize + 1);
-        return fits;
     }
     if (object.skip > 0) {
         if (--object.skip == 0 && object.inFace) {
@@ -147,21 +145,72 @@ bool TakeNumber(XObject& object, std::uint64_t value, std::uint64_t fileSize) {
         }
         return true;
     }
+    const bool mesh = object.counts == XCounts::Mesh;
+    if (index == 0) { // elements or vertices
+        const std::uint64_t value = CountValue(token, length);
+        object.skip = (mesh ? 3 : 4) * std::min(value, fileSize + 1);
+        return value <= fileSize;
+    }
     if (!object.second) { // data words or faces
+        const std::uint64_t value = CountValue(token, length);
         object.second = true;
         object.faces = mesh ? value : 0;
-        return fits;
+        return value <= fileSize;
     }
     if (object.faces == 0)
         return true; // what follows the lists
     // A face: the number of its indices, which follow.
-    if (!fits)
+    const std::uint64_t value = CountValue(token, length);
+    if (value > fileSize)
         return false;
     object.skip = value;
     object.inFace = value > 0;
     if (value == 0)
         --object.faces;
     return true;
+}
+
+// What a byte of a text .x file starts, and what it may continue.
+enum class XClass : unsigned char { Other, Number, Word, Delimiter, Skip };
+constexpr unsigned char kXNumberPart = 1; // letters, digits, '.', '-', '+'
+constexpr unsigned char kXWordPart = 2;   // letters, digits, '_', '-', '.'
+
+struct XTable {
+    XClass classes[256]{};
+    unsigned char parts[256]{};
+};
+
+constexpr XTable MakeXTable() {
+    XTable t;
+    for (int c = 0; c < 256; ++c) {
+        const bool digit = c >= '0' && c <= '9';
+        const bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (digit || c == '-' || c == '+' || c == '.')
+            t.classes[c] = XClass::Number;
+        else if (alpha || c == '_')
+            t.classes[c] = XClass::Word;
+        else if (c == '{' || c == '}' || c == ';' || c == ',')
+            t.classes[c] = XClass::Delimiter;
+        else if (c == '#' || c == '/' || c == '"' || c == '<')
+            t.classes[c] = XClass::Skip;
+        if (digit || alpha || c == '.' || c == '-')
+            t.parts[c] = kXNumberPart | kXWordPart;
+        else if (c == '+')
+            t.parts[c] = kXNumberPart;
+        else if (c == '_')
+            t.parts[c] = kXWordPart;
+    }
+    return t;
+}
+
+constexpr XTable kXTable = MakeXTable();
+
+XClass XClassOf(char c) {
+    return kXTable.classes[static_cast<unsigned char>(c)];
+}
+
+bool XContinues(char c, unsigned char part) {
+    return (kXTable.parts[static_cast<unsigned char>(c)] & part) != 0;
 }
 
 // A text .x file must close every brace it opens, and every count of a list
@@ -176,67 +225,80 @@ bool TextXComplete(DescriptorFile& file) {
     if (name.size() < 2 || (name.compare(name.size() - 2, 2, ".x") != 0 &&
                             name.compare(name.size() - 2, 2, ".X") != 0))
         return true;
-    std::string text(static_cast<std::size_t>(file.getSize()), '\0');
-    if (!file.seek(0) || file.read(text.data(), static_cast<irr::u32>(text.size())) !=
-                             static_cast<irr::s32>(text.size()))
+    const std::size_t size = static_cast<std::size_t>(file.getSize());
+    if (size < 16)
+        return true;
+    char head[16];
+    if (!file.seek(0) || file.read(head, sizeof head) != static_cast<irr::s32>(sizeof head))
         return false;
-    if (text.size() < 16 || text.compare(0, 4, "xof ") != 0 || text.compare(8, 4, "txt ") != 0)
+    if (std::memcmp(head, "xof ", 4) != 0 || std::memcmp(head + 8, "txt ", 4) != 0)
         return true; // binary or compressed: its reader checks its own sizes
-    const std::uint64_t size = text.size();
-    const auto isWordChar = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
-    };
+    // Read whole, without clearing first: the scan below runs over every byte
+    // of a file that may be a hundred megabytes, so it looks each byte up in
+    // one table and takes the value of a number only when it is counted.
+    const std::unique_ptr<char[]> buffer(new char[size]);
+    if (!file.seek(0) ||
+        file.read(buffer.get(), static_cast<irr::u32>(size)) != static_cast<irr::s32>(size))
+        return false;
+    const std::string_view text(buffer.get(), size);
     std::vector<XObject> open;
-    std::string type;       // the first word since the last delimiter: an object's type
+    std::string_view type;  // the first word since the last delimiter: an object's type
     bool typeTaken = false; // whether that word has been seen
-    for (std::size_t i = 16; i < text.size();) {
-        const char c = text[i];
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (c == '#' || (c == '/' && i + 1 < text.size() && text[i + 1] == '/')) {
-            i = text.find('\n', i);
-            if (i == std::string::npos)
-                break;
-        } else if (c == '"') {
-            i = text.find('"', i + 1);
-            if (i == std::string::npos)
-                return false;
-            ++i;
-        } else if (c == '<') { // a template's GUID
-            i = text.find('>', i + 1);
-            if (i == std::string::npos)
-                return false;
-            ++i;
-        } else if (c == '{') {
-            open.push_back({CountsOf(typeTaken ? type : std::string())});
-            typeTaken = false;
-            ++i;
-        } else if (c == '}') {
-            if (open.empty())
-                return false;
-            open.pop_back();
-            typeTaken = false;
-            ++i;
-        } else if (c == ';' || c == ',') {
-            typeTaken = false;
-            ++i;
-        } else if (std::isdigit(u) || c == '-' || c == '+' || c == '.') {
-            const std::size_t from = i;
-            while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) ||
-                                       text[i] == '.' || text[i] == '-' || text[i] == '+'))
-                ++i;
+    const char* const end = text.data() + size;
+    const char* at = text.data() + 16;
+    while (at < end) {
+        const char c = *at;
+        switch (XClassOf(c)) {
+        case XClass::Other:
+            ++at;
+            break;
+        case XClass::Number: {
+            const char* from = at;
+            do
+                ++at;
+            while (at < end && XContinues(*at, kXNumberPart));
             if (!open.empty() &&
-                !TakeNumber(open.back(), CountValue(text.data() + from, i - from), size))
+                !TakeNumber(open.back(), from, std::size_t(at - from), std::uint64_t(size)))
                 return false;
-        } else if (std::isalpha(u) || c == '_') {
-            const std::size_t from = i;
-            while (i < text.size() && isWordChar(text[i]))
-                ++i;
+            break;
+        }
+        case XClass::Word: {
+            const char* from = at;
+            do
+                ++at;
+            while (at < end && XContinues(*at, kXWordPart));
             if (!typeTaken) {
-                type.assign(text, from, i - from);
+                type = std::string_view(from, std::size_t(at - from));
                 typeTaken = true;
             }
-        } else {
-            ++i;
+            break;
+        }
+        case XClass::Delimiter:
+            if (c == '{') {
+                open.push_back({CountsOf(typeTaken ? type : std::string_view())});
+            } else if (c == '}') {
+                if (open.empty())
+                    return false;
+                open.pop_back();
+            }
+            typeTaken = false; // also after ';' and ','
+            ++at;
+            break;
+        case XClass::Skip: {
+            if (c == '/' && (at + 1 == end || at[1] != '/')) {
+                ++at; // a lone slash
+                break;
+            }
+            // A comment runs to the end of its line, a string to its closing
+            // quote, a template's GUID to its '>'.
+            const char close = c == '"' ? '"' : c == '<' ? '>' : '\n';
+            const auto* found =
+                static_cast<const char*>(std::memchr(at + 1, close, std::size_t(end - at - 1)));
+            if (!found)
+                return close == '\n' && open.empty();
+            at = close == '\n' ? found : found + 1;
+            break;
+        }
         }
     }
     return open.empty();
