@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "LoaderProtocol.h"
@@ -213,14 +216,11 @@ bool XContinues(char c, unsigned char part) {
     return (kXTable.parts[static_cast<unsigned char>(c)] & part) != 0;
 }
 
-// A text .x file must close every brace it opens, and every count of a list
-// that Irrlicht's reader sizes and walks (vertices, faces, the indices of a
-// face, normals, ...) must be at most the file's size in bytes: every item of
-// such a list takes a byte of the file at least. Irrlicht's reader takes what
-// it found before the end of a cut file as the whole mesh, and walks a list
-// as long as its count says, however short the file: a face of three million
-// corners in a file of 6 KB took seconds to read and more to show.
-bool TextXComplete(DescriptorFile& file) {
+// The whole of a text .x file, read once: its counts are checked on these
+// bytes and Irrlicht reads these same bytes. Empty for any other file; false
+// when the file cannot be read.
+bool ReadTextX(DescriptorFile& file, std::unique_ptr<char[]>& whole) {
+    whole.reset();
     const std::string& name = file.getFileName().c_str();
     if (name.size() < 2 || (name.compare(name.size() - 2, 2, ".x") != 0 &&
                             name.compare(name.size() - 2, 2, ".X") != 0))
@@ -233,14 +233,24 @@ bool TextXComplete(DescriptorFile& file) {
         return false;
     if (std::memcmp(head, "xof ", 4) != 0 || std::memcmp(head + 8, "txt ", 4) != 0)
         return true; // binary or compressed: its reader checks its own sizes
-    // Read whole, without clearing first: the scan below runs over every byte
-    // of a file that may be a hundred megabytes, so it looks each byte up in
-    // one table and takes the value of a number only when it is counted.
-    const std::unique_ptr<char[]> buffer(new char[size]);
-    if (!file.seek(0) ||
-        file.read(buffer.get(), static_cast<irr::u32>(size)) != static_cast<irr::s32>(size))
-        return false;
-    const std::string_view text(buffer.get(), size);
+    // Not cleared first: every byte is read over at once.
+    whole.reset(new char[size]);
+    return file.seek(0) &&
+           file.read(whole.get(), static_cast<irr::u32>(size)) == static_cast<irr::s32>(size);
+}
+
+// A text .x file must close every brace it opens, and every count of a list
+// that Irrlicht's reader sizes and walks (vertices, faces, the indices of a
+// face, normals, ...) must be at most the file's size in bytes: every item of
+// such a list takes a byte of the file at least. Irrlicht's reader takes what
+// it found before the end of a cut file as the whole mesh, and walks a list
+// as long as its count says, however short the file: a face of three million
+// corners in a file of 6 KB took seconds to read and more to show.
+bool TextXComplete(const char* bytes, std::size_t size) {
+    // The scan runs over every byte of a file that may be a hundred
+    // megabytes, so it looks each byte up in one table and takes the value of
+    // a number only when it is counted.
+    const std::string_view text(bytes, size);
     std::vector<XObject> open;
     std::string_view type;  // the first word since the last delimiter: an object's type
     bool typeTaken = false; // whether that word has been seen
@@ -642,6 +652,10 @@ irr::s32 DescriptorFile::read(void* buffer, irr::u32 sizeToRead) {
         readPastEnd_ = true;
     auto* out = static_cast<char*>(buffer);
     std::size_t got = 0;
+    if (whole_) {
+        std::memcpy(out, whole_ + pos_, want);
+        got = want;
+    }
     while (got < want) {
         const long at = pos_ + static_cast<long>(got);
         if (at < windowStart_ || at >= windowStart_ + windowSize_) {
@@ -694,8 +708,88 @@ bool DescriptorFile::Fill(long at) {
     return n > 0;
 }
 
-std::unique_ptr<Decoders> Decoders::Create() {
+// Checks text .x files on a thread of its own. The thread is made once, with
+// the process, before the loader is confined; it waits on a condition
+// variable between files.
+class Decoders::Check {
+  public:
+    // Returns once the thread waits for its first file: a thread still
+    // starting could be cut short by the limits and the filter that follow.
+    Check() : thread_([this] { Run(); }) {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return running_; });
+    }
+    ~Check() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    Check(const Check&) = delete;
+    Check& operator=(const Check&) = delete;
+
+    void Start(const char* bytes, std::size_t size) {
+        {
+            std::lock_guard lock(mutex_);
+            bytes_ = bytes;
+            size_ = size;
+            done_ = false;
+        }
+        wake_.notify_all();
+    }
+
+    // Whether the file passed; waits for the check to end.
+    bool Wait() {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return done_; });
+        return passed_;
+    }
+
+  private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        running_ = true;
+        wake_.notify_all();
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || (bytes_ != nullptr && !done_); });
+            if (stop_)
+                return;
+            const char* bytes = bytes_;
+            const std::size_t size = size_;
+            lock.unlock();
+            const bool passed = TextXComplete(bytes, size);
+            // Irrlicht's reader cannot be stopped half way through a file
+            // that fails, and may walk its lists for seconds: the process
+            // ends, and the engine takes that as a file it cannot read.
+            if (!passed)
+                _exit(kFailedCheckExit);
+            lock.lock();
+            bytes_ = nullptr;
+            passed_ = passed;
+            done_ = true;
+            wake_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    const char* bytes_ = nullptr;
+    std::size_t size_ = 0;
+    bool done_ = true;
+    bool passed_ = true;
+    bool stop_ = false;
+    bool running_ = false;
+    std::thread thread_; // last: it starts once the fields above are made
+};
+
+Decoders::~Decoders() = default;
+
+std::unique_ptr<Decoders> Decoders::Create(bool checkBeside) {
     std::unique_ptr<Decoders> made(new Decoders());
+    if (checkBeside)
+        made->check_ = std::make_unique<Check>();
     made->files_ = IrrRef<irr::io::IFileSystem>::Adopt(irr::io::createFileSystem());
     if (made->files_)
         made->driver_ = IrrRef<irr::video::IVideoDriver>::Adopt(
@@ -752,11 +846,26 @@ bool DecodeImage(const Decoders& decoders, DescriptorFile& file, std::string& pa
 bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, std::string& payload) {
     payload.clear();
     irr::scene::ISceneManager* scene = decoders.Scene();
+    std::unique_ptr<char[]> text;
     if (!PlyComplete(file) || !Md2Complete(file) || !OuterChunkComplete(file) ||
-        !TextXComplete(file) || !CsmComplete(file))
+        !CsmComplete(file) || !ReadTextX(file, text))
         return false;
+    if (text) {
+        const auto size = static_cast<std::size_t>(file.getSize());
+        if (decoders.check_)
+            decoders.check_->Start(text.get(), size);
+        else if (!TextXComplete(text.get(), size))
+            return false;
+        file.ServeFrom(text.get());
+    }
     file.seek(0);
     irr::scene::IAnimatedMesh* animated = scene->getMesh(&file);
+    // A file that fails its check beside ends the process before this.
+    if (text && decoders.check_ && !decoders.check_->Wait()) {
+        if (animated)
+            scene->getMeshCache()->removeMesh(animated);
+        return false;
+    }
     irr::scene::IMesh* mesh = animated ? animated->getMesh(0) : nullptr;
     bool ok =
         mesh != nullptr && !file.ReadPastEnd() && mesh->getMeshBufferCount() <= wire::kMaxMeshCount;

@@ -12,20 +12,33 @@
 
 namespace nq::loader {
 
+class DescriptorFile;
+
 // Irrlicht's image loaders (those of its null video driver) and mesh loaders
 // (those of a scene manager), made without a device: a device brings its
 // window system along, and with it every driver and the X and GL libraries,
 // which the loader process would load and set up at each start for nothing.
 class Decoders {
   public:
-    // nullptr when they cannot be made.
-    static std::unique_ptr<Decoders> Create();
+    // nullptr when they cannot be made. With `checkBeside`, a text .x file's
+    // counts and braces are checked on a second thread while Irrlicht reads
+    // it, instead of before, and a file that fails ends the process with
+    // kFailedCheckExit: for the loader process, which the engine replaces.
+    static std::unique_ptr<Decoders> Create(bool checkBeside = false);
+    ~Decoders();
 
     irr::video::IVideoDriver* Driver() const { return driver_.Get(); }
     irr::scene::ISceneManager* Scene() const { return scene_.Get(); }
 
+    static constexpr int kFailedCheckExit = 6;
+
   private:
+    class Check;
+    friend bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, std::string& payload);
+
     Decoders() = default;
+
+    std::unique_ptr<Check> check_;
 
     // Dropped in the reverse order: the scene manager holds the driver and
     // the file system, the driver the file system.
@@ -55,6 +68,10 @@ class DescriptorFile : public irr::io::IReadFile {
     // for bytes past the end: the file was cut short.
     bool ReadPastEnd() const { return readPastEnd_; }
 
+    // Reads are served from `whole`, the file's bytes read once before (all
+    // of getSize()), which must outlive the reads.
+    void ServeFrom(const char* whole) { whole_ = whole; }
+
   private:
     bool Fill(long at);
     void Reached(long end);
@@ -69,6 +86,7 @@ class DescriptorFile : public irr::io::IReadFile {
     char window_[64 * 1024];
     long windowStart_ = 0;
     long windowSize_ = 0;
+    const char* whole_ = nullptr;
 };
 
 // The image as width, height and A8R8G8B8 pixels (see LoaderProtocol.h);

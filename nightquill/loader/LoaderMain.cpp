@@ -154,8 +154,13 @@ int main(int argc, char** argv) {
     // several buffers of an image's size for every file.
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    // One heap for both threads: a second arena would reserve address space
+    // of its own within the limit.
+    mallopt(M_ARENA_MAX, 1);
 
-    const auto decoders = loader::Decoders::Create();
+    // Text .x files are checked beside Irrlicht's reading of them. The thread
+    // is made here, before the limits and the filter, which it then shares.
+    const auto decoders = loader::Decoders::Create(true);
     if (!decoders)
         return 3;
     loader::Limits limits;

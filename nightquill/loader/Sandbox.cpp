@@ -85,7 +85,8 @@ bool InstallSyscallFilter() {
     scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ERRNO(EPERM));
     if (!filter)
         return false;
-    bool ok = true;
+    // Every thread of the process, not only the calling one.
+    bool ok = seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1) == 0;
     for (const char* name :
          {"read",         "readv",           "pread64", "recvmsg",   "write",
           "writev",       "close",           "fstat",   "lseek",     "brk",

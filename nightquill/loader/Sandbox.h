@@ -36,7 +36,8 @@ bool SetAddressSpaceBudget(std::uint64_t extra);
 // executable, change its own address-space limit (within the most it was
 // given), wait on futexes, read clocks, return from signals and exit.
 // Everything else, among it open, socket, connect, fork, clone, execve, kill
-// and ptrace, fails with EPERM. False when the filter could not be installed.
+// and ptrace, fails with EPERM. It holds for every thread of the process.
+// False when the filter could not be installed.
 bool InstallSyscallFilter();
 
 } // namespace nq::loader

@@ -15,9 +15,12 @@
 #include <string>
 
 #include "Decode.h"
+#include "HostileFiles.h"
 #include "UniqueFd.h"
 
 namespace {
+
+using nqtest::TextX;
 
 using nq::loader::Decoders;
 using nq::loader::DescriptorFile;
@@ -94,30 +97,6 @@ std::string Words(std::initializer_list<std::int32_t> words) {
     for (const std::int32_t w : words)
         out.append(reinterpret_cast<const char*>(&w), 4);
     return out;
-}
-
-// A text .x quad whose second face is `face`, with the templates, comments,
-// GUIDs, strings and nested objects that files carry around their counts.
-std::string TextX(const std::string& face, const std::string& corner = "1.0",
-                  const std::string& vertices = "4") {
-    return "xof 0303txt 0032\n"
-           "template Mesh {\n <3D82AB44-62DA-11cf-AB39-0020AF71E433>\n DWORD nVertices;\n"
-           " array Vector vertices[nVertices];\n [...]\n}\n"
-           "// 2000000 is no count in a comment\n"
-           "Frame Quad {\n FrameTransformMatrix {\n"
-           "  1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;;\n }\n"
-           " Mesh QuadMesh {\n  " +
-           vertices + ";\n  0.0;0.0;0.0;,\n  " + corner +
-           ";0.0;0.0;,\n  0.0;1.0;0.0;,\n  1.0;1.0;0.0;;\n"
-           "  2;\n  3;0,1,2;,\n  " +
-           face +
-           ";;\n"
-           "  MeshNormals {\n   1;\n   0.0;0.0;1.0;;\n   2;\n   3;0,0,0;,\n   3;0,0,0;;\n  }\n"
-           "  MeshTextureCoords {\n   4;\n   0;0;, 1;0;, 0;1;, 1;1;;\n  }\n"
-           "  MeshMaterialList {\n   1;\n   2;\n   0,\n   0;;\n"
-           "   Material {\n    1.0;1.0;1.0;1.0;;\n    0.0;\n    0.0;0.0;0.0;;\n"
-           "    0.0;0.0;0.0;;\n    TextureFilename {\n     \"9999999.png\";\n    }\n   }\n  }\n"
-           " }\n}\n";
 }
 
 // A Cartography Shop file of no groups or light maps, one mesh of one

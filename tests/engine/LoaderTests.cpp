@@ -122,6 +122,20 @@ TEST_F(LoaderTest, DamagedFilesGiveNoHandleInBoundedTime) {
     ExpectTheEngineWorks();
 }
 
+// A text .x file's counts are checked while Irrlicht reads it. A face of
+// three million corners in 1 KB, which Irrlicht's reader walks for seconds, is
+// refused at once (its loader ends), and the next file loads.
+TEST_F(LoaderTest, MeshCountsBeyondTheFileAreRefusedWhileTheFileIsRead) {
+    WriteBytes(dir / "corners.x", nqtest::TextX("3125000;1,3,2;"));
+    WriteBytes(dir / "quad.x", nqtest::TextX("3;1,3,2;", "5000000"));
+    const Timed hostile = Load(dir / "corners.x");
+    EXPECT_EQ(hostile.handle, 0);
+    // Refused, not stopped for going quiet.
+    EXPECT_LT(hostile.seconds, nq::loader::kStallBaseMs / 1000.0);
+    EXPECT_NE(Load(dir / "quad.x").handle, 0);
+    ExpectTheEngineWorks();
+}
+
 TEST_F(LoaderTest, CutSampleFilesGiveNoHandle) {
     // The same files go through the command-line tool's tests.
     for (const NamedBytes& cut : CutSampleFiles(kMedia)) {

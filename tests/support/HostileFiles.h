@@ -22,6 +22,14 @@ std::string HugeRleTga();
 // all of them, for seconds, before it gives up.
 std::string SlowPcx();
 
+// A text .x quad whose second face is `face` (its number of corners, then
+// their indices), whose second vertex starts with `corner` and that claims
+// `vertices` vertices; with the templates, comments, GUIDs, strings and nested
+// objects that files carry around their counts. TextX("3;1,3,2;") is whole;
+// TextX("3125000;1,3,2;") claims a face of three million corners in 1 KB.
+std::string TextX(const std::string& face, const std::string& corner = "1.0",
+                  const std::string& vertices = "4");
+
 // Images and a mesh that the decoders must not be trusted with; some are cut
 // from the sample media in `media`.
 std::vector<NamedBytes> DamagedFiles(const std::filesystem::path& media);
