@@ -226,8 +226,8 @@ def mesh_rows(folder, stalls):
         warm = f"mesh warm load, {label} triangles (ms)"
         note = (f"the mesh shown in place of the sample sphere, from the change to the "
                 f"first frame that shows it, in a fresh process, {ROUNDS[label]} runs per side; "
-                f"the editor's mesh setting changed as the options dialog changes it, then its "
-                f"main loop run; the bare program loads with Irrlicht's getMesh in its own thread.")
+                f"the editor's mesh setting changed as the options dialog changes it as it "
+                f"closes, the main window's activation the next event, then its main loop run; the bare program loads with Irrlicht's getMesh in its own thread.")
         warm_note = ("the same file shown again after the sample sphere, in the same process "
                      "(the bare program's Irrlicht mesh cache answers; the editor reads again).")
         try:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace nq::loader {
 
@@ -18,6 +19,16 @@ std::pair<char*, std::size_t> ReplyReader::Space(std::size_t limit) {
         return {reinterpret_cast<char*>(&header_) + headerBytes_,
                 std::min(limit, sizeof header_ - headerBytes_)};
     if (payload_.size() == payloadBytes_) {
+        // Room for the whole answer is set aside once, so that a large one
+        // is never copied as it grows; it is address space only, and memory
+        // is used as the bytes arrive, step by step.
+        if (payloadBytes_ == 0) {
+            try {
+                payload_.reserve(static_cast<std::size_t>(header_.payloadSize));
+            } catch (const std::bad_alloc&) {
+                // it grows step by step, as before
+            }
+        }
         const std::size_t step = static_cast<std::size_t>(
             std::min<std::uint64_t>(kPayloadStep, header_.payloadSize - payloadBytes_));
         payload_.resize(payloadBytes_ + step);
