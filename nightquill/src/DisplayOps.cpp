@@ -32,13 +32,15 @@ int nq::nqDisplayOpen(int width, int height, int /*depth*/, int flags, nq_window
     if (!nq::display::Open(Magnitude(width), Magnitude(height), renderer,
                            static_cast<unsigned long>(static_cast<uint32_t>(window))))
         return 0;
-    // Drawing a large mesh allocates and frees megabytes for every frame (the
-    // rasteriser's vertex and bin buffers): freed memory is kept for the next
-    // frame rather than given back to the system and faulted in again. Blocks
-    // of a picture's size still go back when freed, so that memory does not
-    // grow with every texture a user has looked at.
-    mallopt(M_MMAP_THRESHOLD, 8 << 20);
-    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    // Drawing a large mesh allocates and frees tens of megabytes for every
+    // frame (the rasteriser's vertex and bin buffers): freed memory is kept
+    // for the next frame rather than given back to the system and faulted in
+    // again, blocks of up to 16 MiB in the heap and up to 64 MiB of them at its
+    // top. Blocks larger than that (pictures of 2048 x 2048 and up) still go
+    // back when freed, so that memory does not grow with every texture a user
+    // has looked at.
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     nq::DisplayOpened();
     return 1;
 }
