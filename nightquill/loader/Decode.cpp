@@ -73,6 +73,39 @@ void ConvertRow(const irr::video::IImage& image, irr::u32 y, const irr::u8* row,
     }
 }
 
+// Writes the mipmap levels of the A8R8G8B8 picture at `pixels` right after
+// it, each from the one before: a pixel is the rounded mean of the two by two
+// it stands for (the last row or column again where a side is odd).
+void MakeMipLevels(std::uint32_t* pixels, std::uint32_t width, std::uint32_t height) {
+    const std::uint32_t* from = pixels;
+    std::uint32_t* to = pixels + std::size_t(width) * height;
+    while (width > 1 || height > 1) {
+        const std::uint32_t w = width > 1 ? width / 2 : 1;
+        const std::uint32_t h = height > 1 ? height / 2 : 1;
+        for (std::uint32_t y = 0; y < h; ++y) {
+            const std::uint32_t* row0 = from + std::size_t(std::min(2 * y, height - 1)) * width;
+            const std::uint32_t* row1 = from + std::size_t(std::min(2 * y + 1, height - 1)) * width;
+            std::uint32_t* out = to + std::size_t(y) * w;
+            for (std::uint32_t x = 0; x < w; ++x) {
+                const std::uint32_t x0 = std::min(2 * x, width - 1);
+                const std::uint32_t x1 = std::min(2 * x + 1, width - 1);
+                const std::uint32_t p[4] = {row0[x0], row0[x1], row1[x0], row1[x1]};
+                // Two channels at a time, each with room for the sum of four.
+                std::uint32_t evens = 0x00020002u, odds = 0x00020002u;
+                for (const std::uint32_t v : p) {
+                    evens += v & 0x00FF00FFu;
+                    odds += (v >> 8) & 0x00FF00FFu;
+                }
+                out[x] = ((evens >> 2) & 0x00FF00FFu) | (((odds >> 2) & 0x00FF00FFu) << 8);
+            }
+        }
+        from = to;
+        to += std::size_t(w) * h;
+        width = w;
+        height = h;
+    }
+}
+
 // How the counts of the data objects whose lists Irrlicht's text .x reader
 // sizes and walks come among their numbers: each count is read, then the
 // numbers it announces are stepped over.
@@ -829,15 +862,22 @@ bool DecodeImage(const Decoders& decoders, DescriptorFile& file, std::string& pa
         std::uint64_t(image->getPitch()) * size.Height == image->getImageDataSizeInBytes();
     const auto* data = sane ? static_cast<const irr::u8*>(image->lock()) : nullptr;
     if (data) {
-        payload.reserve(8 + pixels * 4);
+        // The mipmap levels too, where they fit: made here, beside the
+        // editor, instead of by the driver on the editor's drawing thread.
+        const std::uint64_t levels = wire::MipLevelPixels(size.Width, size.Height);
+        const bool withLevels = 8 + (pixels + levels) * 4 <= wire::kMaxPayload;
+        const std::uint64_t bytes = 8 + (pixels + (withLevels ? levels : 0)) * 4;
+        payload.reserve(bytes);
         PutU32(payload, size.Width);
         PutU32(payload, size.Height);
-        payload.resize(8 + pixels * 4);
+        payload.resize(bytes);
         auto* out = reinterpret_cast<std::uint32_t*>(payload.data() + 8);
         for (irr::u32 y = 0; y < size.Height; ++y)
             ConvertRow(*image, y, data + std::size_t(y) * image->getPitch(),
                        out + std::size_t(y) * size.Width);
         image->unlock();
+        if (withLevels)
+            MakeMipLevels(out, size.Width, size.Height);
     }
     image->drop();
     return data != nullptr;

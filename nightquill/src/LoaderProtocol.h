@@ -11,7 +11,10 @@
 // request, then at most every kProgressIntervalMs while it reads.
 // The reply's payload:
 //   image: u32 width, u32 height, then width * height A8R8G8B8 pixels (u32 each,
-//          rows top first, no padding);
+//          rows top first, no padding), then, where they fit within
+//          kMaxPayload, the picture's mipmap levels in the same form: each
+//          halves both sides of the one before (a side of 1 stays 1), down
+//          to 1 x 1, each pixel the mean of the two by two it stands for;
 //   mesh:  u32 buffer count, then per buffer u32 vertex count, u32 index count,
 //          the vertices as WireVertex and the indices as u32.
 // Numbers are in the machine's byte order: both ends run on the same machine.
@@ -81,6 +84,17 @@ constexpr std::uint32_t kMaxNameSize = 255;
 // sizes fit), and the largest image side.
 constexpr std::uint64_t kMaxPayload = (std::uint64_t(256) << 20) + 4096;
 constexpr std::uint32_t kMaxImageSide = 16384;
+// The pixels of all of an image's mipmap levels (see the payload above).
+constexpr std::uint64_t MipLevelPixels(std::uint32_t width, std::uint32_t height) {
+    std::uint64_t total = 0;
+    while (width > 1 || height > 1) {
+        width = width > 1 ? width / 2 : 1;
+        height = height > 1 ? height / 2 : 1;
+        total += std::uint64_t(width) * height;
+    }
+    return total;
+}
+
 // Vertices or indices per mesh buffer, and buffers per mesh.
 constexpr std::uint32_t kMaxMeshCount = 1u << 24;
 

@@ -80,17 +80,23 @@ void ReplyReader::Reset() {
         std::string().swap(payload_);
 }
 
-bool ImageReplySize(const std::string& payload, std::uint32_t& width, std::uint32_t& height) {
+bool ImageReplySize(const std::string& payload, std::uint32_t& width, std::uint32_t& height,
+                    bool* mipLevels) {
     if (payload.size() < 8)
         return false;
     std::uint32_t size[2];
     std::memcpy(size, payload.data(), sizeof size);
-    const std::uint64_t pixels = std::uint64_t(size[0]) * size[1];
     if (size[0] == 0 || size[1] == 0 || size[0] > wire::kMaxImageSide ||
-        size[1] > wire::kMaxImageSide || payload.size() != 8 + pixels * 4)
+        size[1] > wire::kMaxImageSide)
+        return false;
+    const std::uint64_t pixels = std::uint64_t(size[0]) * size[1];
+    const bool levels = payload.size() == 8 + (pixels + wire::MipLevelPixels(size[0], size[1])) * 4;
+    if (payload.size() != 8 + pixels * 4 && !levels)
         return false;
     width = size[0];
     height = size[1];
+    if (mipLevels)
+        *mipLevels = levels;
     return true;
 }
 

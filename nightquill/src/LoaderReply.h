@@ -61,8 +61,10 @@ class ReplyReader {
 
 // The sides of an image reply's picture, checked against the bytes it holds:
 // false unless it is exactly width * height A8R8G8B8 pixels of sides from 1
-// to wire::kMaxImageSide.
-bool ImageReplySize(const std::string& payload, std::uint32_t& width, std::uint32_t& height);
+// to wire::kMaxImageSide, alone or followed by all of its mipmap levels
+// (`mipLevels`, when given, says which).
+bool ImageReplySize(const std::string& payload, std::uint32_t& width, std::uint32_t& height,
+                    bool* mipLevels = nullptr);
 
 // The triangle lists of a mesh reply: every count checked against the bytes,
 // every index against its buffer, non-finite numbers made 0, triangles with a

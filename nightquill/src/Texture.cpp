@@ -116,9 +116,34 @@ void Unload(Entry& entry) {
     entry.driver = nullptr;
 }
 
-// A texture of the current driver from A8R8G8B8 pixels; its driver name is
-// unique, so that Irrlicht never hands back another version of the file.
-bool MakeTexture(Entry& entry, const char* pixels) {
+// Whether the driver's texture of a picture of these sides keeps them and its
+// A8R8G8B8 form, and has mipmap levels: then it takes the levels the loader
+// made, instead of making them itself on the drawing thread. Only Irrlicht's
+// OpenGL textures take levels so.
+bool TakesMipLevels(IVideoDriver& driver, std::uint32_t width, std::uint32_t height) {
+    using irr::video::ETCF_ALWAYS_16_BIT;
+    using irr::video::ETCF_ALWAYS_32_BIT;
+    const auto flag = [&](irr::video::E_TEXTURE_CREATION_FLAG f) {
+        return driver.getTextureCreationFlag(f);
+    };
+    const auto powerOfTwo = [](std::uint32_t side) { return (side & (side - 1)) == 0; };
+    const auto most = driver.getMaxTextureSize();
+    const bool fullColour =
+        flag(ETCF_ALWAYS_32_BIT) ||
+        !(flag(ETCF_ALWAYS_16_BIT) || flag(irr::video::ETCF_OPTIMIZED_FOR_SPEED));
+    const bool sameSides = (powerOfTwo(width) && powerOfTwo(height)) ||
+                           (driver.queryFeature(irr::video::EVDF_TEXTURE_NPOT) &&
+                            flag(irr::video::ETCF_ALLOW_NON_POWER_2));
+    return driver.getDriverType() == irr::video::EDT_OPENGL &&
+           flag(irr::video::ETCF_CREATE_MIP_MAPS) && !flag(irr::video::ETCF_NO_ALPHA_CHANNEL) &&
+           fullColour && sameSides && width <= most.Width && height <= most.Height;
+}
+
+// A texture of the current driver from an image reply's payload (A8R8G8B8
+// pixels, perhaps with their mipmap levels); its driver name is unique, so
+// that Irrlicht never hands back another version of the file.
+bool MakeTexture(Entry& entry, const std::string& payload) {
+    const char* pixels = payload.data() + 8;
     static unsigned long serial = 0;
     entry.texture = nullptr;
     entry.driver = nullptr;
@@ -131,7 +156,13 @@ bool MakeTexture(Entry& entry, const char* pixels) {
     if (!image)
         return false;
     const std::string name = "nq#" + std::to_string(++serial) + ":" + entry.path;
-    entry.texture = driver->addTexture(name.c_str(), image.Get());
+    std::uint32_t width = 0, height = 0;
+    bool withLevels = false;
+    void* levels = nullptr;
+    if (loader::ImageReplySize(payload, width, height, &withLevels) && withLevels &&
+        TakesMipLevels(*driver, width, height))
+        levels = const_cast<char*>(pixels) + std::size_t(width) * height * 4;
+    entry.texture = driver->addTexture(name.c_str(), image.Get(), levels);
     if (!entry.texture)
         return false;
     entry.driver = driver;
@@ -152,7 +183,7 @@ bool TakeImage(const std::string& payload, Entry& entry) {
     entry.image.clear();
     if (!DisplayIsOpen())
         entry.image = payload;
-    return MakeTexture(entry, payload.data() + 8);
+    return MakeTexture(entry, payload);
 }
 
 // The entry's texture on the current driver: made from the kept pixels, or
@@ -161,7 +192,7 @@ ITexture* Upload(Entry& entry) {
     if (entry.texture && IsCurrent(entry.driver, entry.driverType))
         return entry.texture;
     if (entry.image.size() >= 8) {
-        MakeTexture(entry, entry.image.data() + 8);
+        MakeTexture(entry, entry.image);
         if (DisplayIsOpen())
             std::string().swap(entry.image);
         return entry.texture;

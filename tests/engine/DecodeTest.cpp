@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "Decode.h"
 #include "HostileFiles.h"
@@ -158,6 +160,61 @@ TEST(Decoders, CountsBeyondTheFileAreRefusedAndWholeFilesLoad) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(DecodeInChild(c.bytes, c.name, c.mesh), c.ends);
+    }
+}
+
+// An uncompressed 32-bit TGA of the A8R8G8B8 pixels, rows top first.
+std::string Tga32(std::uint16_t width, std::uint16_t height,
+                  const std::vector<std::uint32_t>& argb) {
+    std::string out(18, '\0');
+    out[2] = 2; // true colour, not run-length coded
+    std::memcpy(&out[12], &width, 2);
+    std::memcpy(&out[14], &height, 2);
+    out[16] = 32;
+    out[17] = 0x28; // eight bits of alpha, the top row first
+    out.append(reinterpret_cast<const char*>(argb.data()), argb.size() * 4);
+    return out;
+}
+
+// A decoded picture comes with its mipmap levels, each pixel the rounded mean
+// of the two by two it stands for; an odd side takes its last row or column
+// again.
+TEST(Decoders, PicturesComeWithTheirMipmapLevels) {
+    // 3 x 2: one level of 1 x 1 (the first two columns). 4 x 4: 2 x 2, 1 x 1.
+    const std::vector<std::uint32_t> odd = {0xFF000000, 0x80FF0000, 0x12345678,
+                                            0x00000004, 0x7F00FF01, 0xFFFFFFFF};
+    std::vector<std::uint32_t> square(16);
+    for (std::uint32_t i = 0; i < 16; ++i)
+        square[i] = 0xFF000000u | (i * 16u) << 16 | (255u - i * 16u);
+    const struct {
+        std::uint16_t width, height;
+        std::vector<std::uint32_t> pixels;
+        std::vector<std::uint32_t> levels;
+    } cases[] = {
+        {3, 2, odd, {0x80404001}},
+        // Means of the blocks of 16 * i: (0, 1, 4, 5) = 40, (2, 3, 6, 7) = 72, ...
+        {4, 4, square, {0xFF2800D7, 0xFF4800B7, 0xFFA80057, 0xFFC80037, 0xFF780087}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const std::string bytes = Tga32(c.width, c.height, c.pixels);
+        char path[] = "/tmp/nq-decode-XXXXXX";
+        const nq::UniqueFd fd(mkstemp(path));
+        ASSERT_TRUE(fd);
+        unlink(path);
+        ASSERT_EQ(write(fd.Get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        const auto decoders = Decoders::Create();
+        ASSERT_TRUE(decoders);
+        DescriptorFile file(fd.Get(), static_cast<long>(bytes.size()), "levels.tga");
+        std::string payload;
+        ASSERT_TRUE(DecodeImage(*decoders, file, payload));
+        std::vector<std::uint32_t> words((payload.size() - 8) / 4);
+        ASSERT_EQ(payload.size(), 8 + words.size() * 4);
+        std::memcpy(words.data(), payload.data() + 8, payload.size() - 8);
+        const std::vector<std::uint32_t> pixels(words.begin(), words.begin() + c.pixels.size());
+        const std::vector<std::uint32_t> levels(words.begin() + c.pixels.size(), words.end());
+        EXPECT_EQ(pixels, c.pixels);
+        EXPECT_EQ(levels, c.levels);
     }
 }
 

@@ -346,6 +346,35 @@ INSTANTIATE_TEST_SUITE_P(Renderers, MaterialRendererTest, ::testing::Values(fals
                              return instance.param ? "Software" : "OpenGL";
                          });
 
+// Far away, a texture of fine detail shows its mean colour through its
+// mipmap levels: red and blue pixels in a checker show purple, not red or
+// blue as single pixels picked from the picture would.
+TEST_F(MaterialNodeTest, AFineTextureFarAwayShowsItsMeanColour) {
+    constexpr int kSide = 256;
+    std::string tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    tga += {0, 1, 0, 1, 32, 0x28}; // 256 x 256, eight bits of alpha, top row first
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            tga +=
+                (x + y) % 2 ? std::string{'\xff', 0, 0, '\xff'} : std::string{0, 0, '\xff', '\xff'};
+    nqtest::WriteBytes(dir / "fine.tga", tga);
+    const nq_handle texture = nqTextureLoad((dir / "fine.tga").c_str(), 1);
+    ASSERT_NE(texture, 0);
+    const nq_handle m = nqtest::MakeMaterial({"fine", 1, NQ_FLAG_FULLBRIGHT, texture, 0,
+                                              Argb(255, 255, 255, 255), Argb(255, 255, 255, 255),
+                                              Argb(255, 0, 0, 0), Argb(255, 0, 0, 0), 0.0f});
+    ASSERT_EQ(nqNodeSetMaterial(node, m, 0), 1);
+    nqMaterialFree(m);
+    nqTextureFree(texture);
+    nqNodeMove(camera, 0, 0, -3); // twice as far: the picture is shrunk about sevenfold
+    Picture();
+    for (const Rgb p : {Centre(), window->Pixel(kWidth / 2 + 7, kHeight / 2 + 3)}) {
+        EXPECT_NEAR(p.r, 128, 30) << p;
+        EXPECT_LT(p.g, 30) << p;
+        EXPECT_NEAR(p.b, 128, 30) << p;
+    }
+}
+
 TEST_F(MaterialNodeTest, NodeKeepsItsLookAfterMaterialAndTexturesAreFreed) {
     // Apply frees the material and both textures right after setting them.
     Settings detail;
