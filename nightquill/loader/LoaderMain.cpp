@@ -130,10 +130,15 @@ double ProcessorSeconds() {
 #ifdef NQ_ADDRESS_SANITIZER
 // Without the address-space limit, the sanitizer's allocator stands in for
 // it: a request beyond 1 GiB ends the loader at once instead of being tried.
-// Leaks are not looked for: the engine stops its loader with SIGKILL.
+// Leaks are not looked for: the engine stops its loader with SIGKILL. A crash
+// is left to end the loader as it does without the sanitizer: Irrlicht's
+// decoders are not instrumented, and one that wrote past its buffers before
+// it crashed can leave the sanitizer's own crash report spinning for ever on
+// a lock (seen with a damaged PSD), where the engine expects a loader that
+// ended.
 extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
     return "allocator_may_return_null=1:max_allocation_size_mb=1024:detect_leaks=0:"
-           "symbolize=0";
+           "symbolize=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0";
 }
 #endif
 

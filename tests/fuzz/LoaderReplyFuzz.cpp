@@ -33,8 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string& payload = reader.Payload();
             if (asImage) {
                 std::uint32_t width = 0, height = 0;
-                if (nq::loader::ImageReplySize(payload, width, height))
-                    NQFUZZ_CHECK(payload.size() == 8 + std::size_t(width) * height * 4);
+                bool levels = false;
+                if (nq::loader::ImageReplySize(payload, width, height, &levels))
+                    NQFUZZ_CHECK(payload.size() ==
+                                 8 + (std::uint64_t(width) * height +
+                                      (levels ? nq::wire::MipLevelPixels(width, height) : 0)) *
+                                         4);
             } else {
                 nq::MeshData mesh;
                 if (nq::loader::ParseMeshReply(payload, mesh))
