@@ -15,6 +15,11 @@ typedef int32_t nq_window; // a native X11 window id
 // keeps the name but has no picture (it draws as an empty layer), so that a
 // material saved with it keeps naming the file.
 #define NQ_TEXTURE_KEEP_NAME 0x100
+// nqTextureLoad flag: only start reading the file, without waiting for it,
+// and give 0. A load of the file after it takes the picture from the cache
+// once it has come, so a host that asks for several files ahead gets them
+// read at once by the engine's loaders.
+#define NQ_TEXTURE_READ_AHEAD 0x200
 
 // Material types, as nqMaterialSetType takes them and .mat files store them.
 // Other values are kept and saved as they are; they draw as the nearest

@@ -278,16 +278,30 @@ std::shared_ptr<Entry> Lookup(const std::string& path, int waitMs) {
 
 } // namespace
 
+// The path a texture's file is cached by; empty when there is none.
+std::string CachePath(const std::string& name) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(name, ec);
+    return name.empty() || ec ? std::string() : absolute.lexically_normal().string();
+}
+
+void ReadTextureAhead(const std::string& name) {
+    try {
+        const std::string path = CachePath(name);
+        if (!path.empty())
+            Lookup(path, 0);
+    } catch (...) {
+        // out of memory: the load that follows reads the file itself
+    }
+}
+
 nq_handle LoadTexture(const std::string& name, int waitMs) {
-    if (name.empty())
-        return 0;
     try {
         AtDeviceDrop(&ReleaseTextures);
-        std::error_code ec;
-        const std::filesystem::path absolute = std::filesystem::absolute(name, ec);
-        if (ec)
+        const std::string path = CachePath(name);
+        if (path.empty())
             return 0;
-        std::shared_ptr<Entry> entry = Lookup(absolute.lexically_normal().string(), waitMs);
+        std::shared_ptr<Entry> entry = Lookup(path, waitMs);
         if (!entry || !Upload(*entry)) {
             Trim();
             return 0;
@@ -410,6 +424,11 @@ void ForgetTextures() {
 namespace nq {
 
 nq_handle nqTextureLoad(const char* file, int flags) {
+    if (flags & NQ_TEXTURE_READ_AHEAD) {
+        if (file)
+            nq::ReadTextureAhead(file);
+        return 0;
+    }
     // While the host asks after pending reads, the answer is waited for only
     // briefly: a large file arrives later, and the next load of it finds it
     // read (see nqLoadPending).

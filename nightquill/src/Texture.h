@@ -25,6 +25,10 @@ namespace nq {
 // when it has come). Never throws.
 nq_handle LoadTexture(const std::string& name, int waitMs = -1);
 
+// Starts reading the file when no read of its current version is cached or
+// under way, without waiting: a load of it after takes the picture.
+void ReadTextureAhead(const std::string& name);
+
 // Releases the handle; false when it names no texture. Nodes that draw with the
 // texture keep it alive (see HoldTextures).
 bool FreeTexture(nq_handle texture);

@@ -71,6 +71,11 @@ int Apply() {
             texture = 0;
         }
     }
+    // Both files are asked for before either is waited for, so that the
+    // engine's two loaders read them at the same time.
+    for (const std::string& file : textureFiles)
+        if (!file.empty())
+            nqTextureLoad(TexturePath(file), NQ_TEXTURE_READ_AHEAD);
     for (int layer = 0; layer < 2; ++layer) {
         if (!textureFiles[layer].empty())
             textures[layer] = nqTextureLoad(TexturePath(textureFiles[layer]), 1);

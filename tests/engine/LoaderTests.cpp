@@ -261,6 +261,26 @@ TEST_F(LoaderTest, ALoaderThatIsStoppedWhileIdleIsReplaced) {
     EXPECT_NE(Loaders(), stopped);
 }
 
+// Files read ahead are read beside each other, by two loaders, and give no
+// handle; loads of them after come from the cache without another read.
+TEST_F(LoaderTest, FilesReadAheadAreReadAtOnceAndLoadFromTheCache) {
+    WriteBytes(dir / "a.tga", Tga(255, 0, 0));
+    WriteBytes(dir / "b.tga", Tga(0, 255, 0));
+    EXPECT_EQ(nqTextureLoad((dir / "a.tga").c_str(), NQ_TEXTURE_READ_AHEAD), 0);
+    EXPECT_EQ(nqTextureLoad((dir / "b.tga").c_str(), NQ_TEXTURE_READ_AHEAD), 0);
+    EXPECT_EQ(nqTextureLoad((dir / "missing.tga").c_str(), NQ_TEXTURE_READ_AHEAD), 0);
+    EXPECT_EQ(nqTextureLoad(nullptr, NQ_TEXTURE_READ_AHEAD), 0);
+    EXPECT_EQ(Loaders().size(), 2u);
+    EXPECT_EQ(nqLoadWait(-1), 0);
+    KillLoaders();
+    for (const char* name : {"a.tga", "b.tga"}) {
+        const nq_handle texture = nqTextureLoad((dir / name).c_str(), 1);
+        EXPECT_NE(texture, 0) << name;
+        EXPECT_EQ(nqTextureFree(texture), 1);
+    }
+    EXPECT_TRUE(Loaders().empty());
+}
+
 TEST_F(LoaderTest, UnchangedFilesComeFromTheCacheAndChangedOnesAreReadAgain) {
     const fs::path file = dir / "t.tga";
     const std::string red = Tga(255, 0, 0);
