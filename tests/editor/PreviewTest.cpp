@@ -37,6 +37,9 @@ class PreviewTest : public ::testing::Test {
         nqNodeRotate(MaterialView::camera, 0.0f, 0.0f, 0.0f);
         MaterialView::NewMaterial();
         MaterialView::Update();
+        // The sphere may still be on its way from the loader (the start's read
+        // ran out of its short wait on a busy machine): it shows once it came.
+        harness::SettleLoads();
         ASSERT_EQ(MaterialView::loadedMesh, kSphere);
     }
     void TearDown() override {

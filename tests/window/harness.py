@@ -25,6 +25,13 @@ FIRST_RUN_SETTINGS = os.path.join(os.path.dirname(os.path.abspath(__file__)), ".
 APP_TITLE = "Nightquill Material Editor"
 BACKGROUND = (180, 180, 180)  # the preview's default background colour
 
+# Under scripts/test, CTest hands each journey a virtual display of its own:
+# the resource "display", whose id is the display's number. Everything the
+# journey starts inherits it.
+_GIVEN_DISPLAY = re.match(r"id:(\w+),", os.environ.get("CTEST_RESOURCE_GROUP_0_DISPLAY", ""))
+if _GIVEN_DISPLAY:
+    os.environ["DISPLAY"] = ":" + _GIVEN_DISPLAY.group(1)
+
 
 def run(*args, check=True, timeout=20):
     done = subprocess.run(args, capture_output=True, text=True, timeout=timeout)
