@@ -249,14 +249,25 @@ bool XContinues(char c, unsigned char part) {
     return (kXTable.parts[static_cast<unsigned char>(c)] & part) != 0;
 }
 
+// Whether the file's name ends in "." and the extension, in any case.
+bool HasExtension(DescriptorFile& file, const char* extension) {
+    const std::string name = file.getFileName().c_str();
+    const std::size_t length = std::strlen(extension);
+    if (name.size() <= length || name[name.size() - length - 1] != '.')
+        return false;
+    for (std::size_t i = 0; i < length; ++i)
+        if (std::tolower(static_cast<unsigned char>(name[name.size() - length + i])) !=
+            extension[i])
+            return false;
+    return true;
+}
+
 // The whole of a text .x file, read once: its counts are checked on these
 // bytes and Irrlicht reads these same bytes. Empty for any other file; false
 // when the file cannot be read.
 bool ReadTextX(DescriptorFile& file, std::unique_ptr<char[]>& whole) {
     whole.reset();
-    const std::string& name = file.getFileName().c_str();
-    if (name.size() < 2 || (name.compare(name.size() - 2, 2, ".x") != 0 &&
-                            name.compare(name.size() - 2, 2, ".X") != 0))
+    if (!HasExtension(file, "x"))
         return true;
     const std::size_t size = static_cast<std::size_t>(file.getSize());
     if (size < 16)
@@ -345,19 +356,6 @@ bool TextXComplete(const char* bytes, std::size_t size) {
         }
     }
     return open.empty();
-}
-
-// Whether the file's name ends in "." and the extension, in any case.
-bool HasExtension(DescriptorFile& file, const char* extension) {
-    const std::string name = file.getFileName().c_str();
-    const std::size_t length = std::strlen(extension);
-    if (name.size() <= length || name[name.size() - length - 1] != '.')
-        return false;
-    for (std::size_t i = 0; i < length; ++i)
-        if (std::tolower(static_cast<unsigned char>(name[name.size() - length + i])) !=
-            extension[i])
-            return false;
-    return true;
 }
 
 // A PLY file must end its header: Irrlicht's reader looks for the line
@@ -773,11 +771,10 @@ class Decoders::Check {
         wake_.notify_all();
     }
 
-    // Whether the file passed; waits for the check to end.
-    bool Wait() {
+    // Waits for the check to end; it ends only when the file passed.
+    void Wait() {
         std::unique_lock lock(mutex_);
         wake_.wait(lock, [this] { return done_; });
-        return passed_;
     }
 
   private:
@@ -792,15 +789,13 @@ class Decoders::Check {
             const char* bytes = bytes_;
             const std::size_t size = size_;
             lock.unlock();
-            const bool passed = TextXComplete(bytes, size);
             // Irrlicht's reader cannot be stopped half way through a file
             // that fails, and may walk its lists for seconds: the process
             // ends, and the engine takes that as a file it cannot read.
-            if (!passed)
+            if (!TextXComplete(bytes, size))
                 _exit(kFailedCheckExit);
             lock.lock();
             bytes_ = nullptr;
-            passed_ = passed;
             done_ = true;
             wake_.notify_all();
         }
@@ -811,7 +806,6 @@ class Decoders::Check {
     const char* bytes_ = nullptr;
     std::size_t size_ = 0;
     bool done_ = true;
-    bool passed_ = true;
     bool stop_ = false;
     bool running_ = false;
     std::thread thread_; // last: it starts once the fields above are made
@@ -901,11 +895,8 @@ bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, std::string& pay
     file.seek(0);
     irr::scene::IAnimatedMesh* animated = scene->getMesh(&file);
     // A file that fails its check beside ends the process before this.
-    if (text && decoders.check_ && !decoders.check_->Wait()) {
-        if (animated)
-            scene->getMeshCache()->removeMesh(animated);
-        return false;
-    }
+    if (text && decoders.check_)
+        decoders.check_->Wait();
     irr::scene::IMesh* mesh = animated ? animated->getMesh(0) : nullptr;
     bool ok =
         mesh != nullptr && !file.ReadPastEnd() && mesh->getMeshBufferCount() <= wire::kMaxMeshCount;
