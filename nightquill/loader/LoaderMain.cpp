@@ -19,6 +19,7 @@
 #include <string>
 #include <utility>
 
+#include "AnswerFile.h"
 #include "Decode.h"
 #include "LoaderProtocol.h"
 #include "Sandbox.h"
@@ -36,6 +37,7 @@ constexpr double kRetireAfterSeconds = 60.0;
 struct Request {
     wire::RequestHeader header{};
     UniqueFd fd;
+    UniqueFd answerFile; // where the answer goes, when the engine sent one
     std::string name;
 };
 
@@ -62,7 +64,8 @@ bool WriteAll(const void* from, std::size_t size) {
     return Whole(static_cast<const char*>(from), size, ::write);
 }
 
-// The next request with its descriptor; false at the end of the socket or
+// The next request with its descriptors (the file, then the memory file for
+// the answer when the engine sent one); false at the end of the socket or
 // on anything that is not a request.
 bool Receive(Request& request) {
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)];
@@ -88,6 +91,8 @@ bool Receive(Request& request) {
             UniqueFd received(fd);
             if (!request.fd)
                 request.fd = std::move(received);
+            else if (!request.answerFile)
+                request.answerFile = std::move(received);
         }
     }
     const std::size_t got = static_cast<std::size_t>(n);
@@ -227,7 +232,15 @@ int main(int argc, char** argv) {
             static_cast<std::uint32_t>(loaded ? wire::Status::Loaded : wire::Status::NotReadable);
         reply.flags = retire ? wire::kFlagRetiring : 0;
         reply.payloadSize = payload.size();
-        if (!WriteAll(&reply, sizeof reply) || !WriteAll(payload.data(), payload.size()) || retire)
+        // The answer goes into the engine's memory file where it can, else
+        // through the socket after the header.
+        const bool inFile = loaded && request.answerFile &&
+                            answer::Write(request.answerFile.Get(), payload.data(), payload.size());
+        request.answerFile.Reset();
+        if (inFile)
+            reply.flags |= wire::kFlagInAnswerFile;
+        if (!WriteAll(&reply, sizeof reply) ||
+            (!inFile && !WriteAll(payload.data(), payload.size())) || retire)
             return 0;
         if (payload.capacity() > (std::size_t(64) << 20))
             std::string().swap(payload); // room for the next file's decoding

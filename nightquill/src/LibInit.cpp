@@ -27,8 +27,11 @@ int nq::nqLibFinish(void) {
 // longest; "" when none is pending. A host that serves a window calls it at
 // every step, and from its first call on, loads no longer wait for large
 // files: the loads that did not wait find their files read once it says "".
+// Each call begins a step, which takes a bounded share of the reads' work
+// (loader::NewStep): a large file arrives over a few steps.
 const char* nq::nqLoadPending(void) {
     nq::loader::HostPolls();
+    nq::loader::NewStep();
     nq::loader::Poll();
     return nq::loader::OldestPending().c_str();
 }

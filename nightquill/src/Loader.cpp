@@ -26,6 +26,7 @@
 #include <memory>
 #include <utility>
 
+#include "AnswerFile.h"
 #include "Context.h"
 #include "LoaderReply.h"
 #include "UniqueFd.h"
@@ -48,9 +49,14 @@ constexpr std::size_t kMaxFailures = 256;
 // Loader starts in a row that may end before a request is taken before the
 // request fails: a loader that cannot start is not tried for ever.
 constexpr int kMaxStarts = 3;
-// The most bytes one Poll takes from the loaders: a very large answer
-// arrives over several passes of the host's loop, which goes on answering.
+// The most bytes one Poll takes from the loaders, or one step of a host
+// that polls: a very large answer arrives over several passes of the host's
+// loop, which goes on answering.
 constexpr std::size_t kPollBudget = std::size_t(32) << 20;
+// An answer this large costs tens of milliseconds to take (a texture made,
+// a mesh built): a host that polls gets at most one in a step, and nothing
+// read in that step besides.
+constexpr std::size_t kLargeAnswer = std::size_t(4) << 20;
 
 // The loader's path, found beside the file this library was loaded from.
 // Worked out when the library is loaded: a library opened by a relative name
@@ -110,7 +116,23 @@ struct Worker {
     int endStatus = 0; // how the last loader ended, from waitpid
     std::unique_ptr<Job> job;
     Clock::time_point lastProgress;
-    ReplyReader reply; // the answer to the read, as it arrives
+    ReplyReader reply;        // the answer to the read, as it arrives
+    UniqueFd answerFile;      // the memory file the loader may put its answer in
+    answer::Sealed found;     // the answer in that file, once it is there
+    bool held = false;        // the answer is whole, and waits for a later step to take it
+    unsigned long heldIn = 0; // the host's step in which it became whole
+
+    // The payload of a Loaded answer, wherever it came.
+    std::string_view Payload() {
+        return found.IsOpen() ? found.Bytes() : std::string_view(reply.Payload());
+    }
+    // Ready for the next read's answer.
+    void ResetAnswer() {
+        reply.Reset();
+        found.Reset();
+        answerFile.Reset();
+        held = false;
+    }
 };
 
 struct Failure {
@@ -221,18 +243,22 @@ bool Send(Worker& w, const Job& job) {
     header.nameSize = static_cast<std::uint32_t>(name.size());
     header.fileSize = static_cast<std::uint64_t>(job.identity.size);
     iovec parts[2] = {{&header, sizeof header}, {name.data(), name.size()}};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    // The file, and a memory file for the answer when one can be made (else
+    // the answer comes through the socket).
+    w.answerFile = answer::Make(wire::kMaxPayload);
+    const int fds[2] = {job.file.Get(), w.answerFile.Get()};
+    const std::size_t fdCount = w.answerFile ? 2 : 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof fds)] = {};
     msghdr message{};
     message.msg_iov = parts;
     message.msg_iovlen = 2;
     message.msg_control = control;
-    message.msg_controllen = sizeof control;
+    message.msg_controllen = CMSG_SPACE(sizeof(int) * fdCount);
     cmsghdr* c = CMSG_FIRSTHDR(&message);
     c->cmsg_level = SOL_SOCKET;
     c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(sizeof(int));
-    const int fd = job.file.Get();
-    std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+    c->cmsg_len = CMSG_LEN(sizeof(int) * fdCount);
+    std::memcpy(CMSG_DATA(c), fds, sizeof(int) * fdCount);
     ssize_t n;
     do
         n = sendmsg(w.socket.Get(), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -266,6 +292,10 @@ struct State {
     std::map<FailureKey, Failure> failures;
     bool loaderMissing = false;
     bool hostPolls = false;
+    // The host's current step, and what it may still take (see NewStep).
+    unsigned long step = 0;
+    std::size_t stepBudget = kPollBudget;
+    bool stepTookLarge = false;
     int readsArrived = 0;
     std::string oldestPending; // what OldestPending last gave
     ~State() {
@@ -319,12 +349,12 @@ void Finish(Worker& w, Outcome outcome) {
     bool used = false;
     if (outcome == Outcome::Loaded && job && job->use) {
         try {
-            used = job->use(w.reply.Payload(), job->identity);
+            used = job->use(w.Payload(), job->identity);
         } catch (...) {
             used = false; // out of memory in the engine itself: this read fails
         }
     }
-    w.reply.Reset();
+    w.ResetAnswer();
     if (used) {
         Loaders().failures.erase(FailureKey{job->kind, job->path});
         ++Loaders().readsArrived;
@@ -360,7 +390,7 @@ void Ended(Worker& w) {
     const bool accepted = w.reply.Accepted();
     StopProcess(w, kExitGrace);
     if (!accepted && w.job) {
-        w.reply.Reset();
+        w.ResetAnswer();
         Loaders().queue.push_front(std::move(w.job));
         return;
     }
@@ -370,11 +400,20 @@ void Ended(Worker& w) {
     Finish(w, stopped ? Outcome::TimedOut : Outcome::NotReadable);
 }
 
+// Hands a whole answer to its requester.
+void Deliver(Worker& w) {
+    const bool retiring = w.reply.Retiring();
+    Finish(w, Outcome::Loaded);
+    if (retiring && w.socket)
+        StopProcess(w, kExitGrace);
+}
+
 // Takes what the loader sent, up to `budget` bytes, and ends the read when
 // its answer is whole; a loader that ended or said something it should not
-// is dealt with.
-void Take(Worker& w, std::size_t& budget) {
-    while (w.socket && w.job && budget > 0) {
+// is dealt with. Within a host's step a large answer is held for a step of
+// its own (`stepped`).
+void Take(Worker& w, std::size_t& budget, bool stepped) {
+    while (w.socket && w.job && !w.held && budget > 0) {
         const auto [to, want] = w.reply.Space(budget);
         const ssize_t n = read(w.socket.Get(), to, want);
         if (n < 0 && errno == EINTR)
@@ -394,13 +433,23 @@ void Take(Worker& w, std::size_t& budget) {
             if (w.reply.Accepted())
                 Loaders().loaderMissing = false;
             break;
-        case ReplyReader::State::Loaded: {
-            const bool retiring = w.reply.Retiring();
-            Finish(w, Outcome::Loaded);
-            if (retiring && w.socket)
-                StopProcess(w, kExitGrace);
+        case ReplyReader::State::Loaded:
+            // An answer in the memory file is taken only once it is sealed:
+            // a loader that could still change it is not to be trusted.
+            if (w.reply.InAnswerFile() &&
+                !(w.answerFile && w.found.Open(w.answerFile.Get(), w.reply.AnswerFileBytes()))) {
+                StopProcess(w);
+                Finish(w, Outcome::NotReadable);
+                return;
+            }
+            w.answerFile.Reset();
+            if (stepped && w.Payload().size() >= kLargeAnswer) {
+                w.held = true;
+                w.heldIn = Loaders().step;
+            } else {
+                Deliver(w);
+            }
             return;
-        }
         case ReplyReader::State::Refused:
             Finish(w, Outcome::NotReadable);
             return;
@@ -416,13 +465,13 @@ void Take(Worker& w, std::size_t& budget) {
 // before it took the request, the request goes to a fresh loader; after, the
 // read ran out of time.
 void CheckProgress(Worker& w, Clock::time_point now) {
-    if (!w.job)
+    if (!w.job || w.held)
         return;
     const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - w.lastProgress);
     if (!w.reply.Accepted()) {
         if (quiet.count() >= kAcceptLimitMs) {
             StopProcess(w);
-            w.reply.Reset();
+            w.ResetAnswer();
             Loaders().queue.push_front(std::move(w.job));
         }
         return;
@@ -483,6 +532,52 @@ void Dispatch() {
     }
 }
 
+// Whether a worker's held answer may be taken in the host's current step.
+bool TakenThisStep(const Worker& w) {
+    const State& s = Loaders();
+    return w.held && !s.stepTookLarge && w.heldIn != s.step;
+}
+
+// Moves every read on without waiting. In a host's step (`stepped`, while the
+// host polls) the work is the step's: a large answer held since an earlier
+// step is taken if this step took none yet, and then nothing is read; else
+// the loaders' bytes up to what is left of the step's budget. Otherwise held
+// answers are taken and up to kPollBudget read.
+void Move(bool stepped) {
+    State& s = Loaders();
+    stepped = stepped && s.hostPolls;
+    std::size_t budget = kPollBudget;
+    std::size_t& left = stepped ? s.stepBudget : budget;
+    for (Worker& w : s.workers) {
+        if (!w.held || (stepped && !TakenThisStep(w)))
+            continue;
+        Deliver(w);
+        if (stepped) {
+            s.stepTookLarge = true;
+            left = 0;
+        }
+    }
+    for (Worker& w : s.workers)
+        if (w.job && w.socket)
+            Take(w, left, stepped);
+    const auto now = Clock::now();
+    for (Worker& w : s.workers)
+        CheckProgress(w, now);
+    Dispatch();
+}
+
+// Whether the host's current step can still bring a read that `match` names
+// to its end: bytes left to read for it, or its held answer to take.
+bool StepCanEnd(const std::function<bool(const Job&)>& match) {
+    const State& s = Loaders();
+    if (!s.hostPolls)
+        return true;
+    for (const Worker& w : s.workers)
+        if (w.job && match(*w.job) && w.held)
+            return TakenThisStep(w);
+    return s.stepBudget > 0;
+}
+
 bool AnyPending(const std::function<bool(const Job&)>& match) {
     const State& s = Loaders();
     for (const Worker& w : s.workers)
@@ -495,8 +590,8 @@ bool AnyPending(const std::function<bool(const Job&)>& match) {
 }
 
 // Waits for something from a busy loader, at most until `deadline`, and
-// moves every read on.
-void WaitOnce(Clock::time_point deadline) {
+// moves every read on (within the host's step: `stepped`).
+void WaitOnce(Clock::time_point deadline, bool stepped) {
     State& s = Loaders();
     std::array<pollfd, kWorkers> fds{};
     nfds_t count = 0;
@@ -511,7 +606,11 @@ void WaitOnce(Clock::time_point deadline) {
         poll(fds.data(), count, timeout);
     else if (timeout > 0)
         usleep(1000);
-    Poll();
+    try {
+        Move(stepped);
+    } catch (...) {
+        // Out of memory in the engine itself: the reads go on at the next poll.
+    }
 }
 
 } // namespace
@@ -579,18 +678,17 @@ bool Pending(wire::Kind kind, const std::string& path) {
 
 void Poll() {
     try {
-        State& s = Loaders();
-        std::size_t budget = kPollBudget;
-        for (Worker& w : s.workers)
-            if (w.job && w.socket)
-                Take(w, budget);
-        const auto now = Clock::now();
-        for (Worker& w : s.workers)
-            CheckProgress(w, now);
-        Dispatch();
+        Move(true);
     } catch (...) {
         // Out of memory in the engine itself: the reads go on at the next poll.
     }
+}
+
+void NewStep() {
+    State& s = Loaders();
+    ++s.step;
+    s.stepBudget = kPollBudget;
+    s.stepTookLarge = false;
 }
 
 void WaitFor(wire::Kind kind, const std::string& path, int ms) {
@@ -607,8 +705,10 @@ void WaitFor(wire::Kind kind, const std::string& path, int ms) {
             if (same(*job))
                 deadline = job->requested + std::chrono::milliseconds(ms);
     }
-    while (AnyPending(same) && Clock::now() < deadline)
-        WaitOnce(deadline);
+    // A wait within the host's step ends where the step can take no more.
+    const bool stepped = ms >= 0;
+    while (AnyPending(same) && Clock::now() < deadline && (!stepped || StepCanEnd(same)))
+        WaitOnce(deadline, stepped);
 }
 
 int WaitAll(int ms) {
@@ -617,9 +717,12 @@ int WaitAll(int ms) {
     const auto deadline =
         ms < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(ms);
     const auto any = [](const Job&) { return true; };
-    Poll();
+    // A look at what is pending, while the host polls, leaves the work to
+    // the host's steps.
+    if (ms != 0 || !Loaders().hostPolls)
+        Poll();
     while (AnyPending(any) && Clock::now() < deadline)
-        WaitOnce(deadline);
+        WaitOnce(deadline, false);
     int pending = static_cast<int>(Loaders().queue.size());
     for (const Worker& w : Loaders().workers)
         pending += w.job ? 1 : 0;
@@ -655,7 +758,7 @@ bool LoaderMissing() {
 
 bool Load(wire::Kind kind, const std::string& path, const PayloadUse& use, FileIdentity& identity) {
     bool used = false;
-    const PayloadUse taken = [&](std::string& payload, const FileIdentity& id) {
+    const PayloadUse taken = [&](std::string_view payload, const FileIdentity& id) {
         used = use(payload, id);
         if (used)
             identity = id;

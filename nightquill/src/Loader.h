@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "FileIdentity.h"
 #include "LoaderProtocol.h"
@@ -42,9 +43,9 @@ constexpr off_t kMaxFileSize = off_t(256) << 20;
 int StallLimitMs(std::uint64_t fileSize);
 
 // Takes the payload of a loader's reply (see LoaderProtocol.h) for the file
-// version `identity`: checks it and takes what it needs (the buffer is reused
+// version `identity`: checks it and takes what it needs (the bytes are gone
 // afterwards); false when the payload is not sound.
-using PayloadUse = std::function<bool(std::string& payload, const FileIdentity& identity)>;
+using PayloadUse = std::function<bool(std::string_view payload, const FileIdentity& identity)>;
 
 // Starts reading the file, or leaves a read of the same version of it that
 // is under way to go on (then `use` is not kept). False when it is refused at
@@ -60,7 +61,16 @@ bool Pending(wire::Kind kind, const std::string& path);
 
 // Moves every read on without waiting: takes what the loaders sent, hands
 // over finished answers, replaces stuck loaders and starts queued reads.
+// While the host polls, what Poll and the waits of loads take is kept within
+// its step (see NewStep), so that the host's loop goes on answering.
 void Poll();
+
+// Begins a step of a host that polls: until the next step, the loads and
+// polls take at most kPollBudget bytes from the loaders, or one large answer
+// (a picture or mesh of several MiB, which takes tens of milliseconds to
+// make into a texture or mesh) and nothing else. A large answer that comes
+// whole within a step is held for the next one.
+void NewStep();
 
 // Waits until no read of the path is pending, at most until `ms`
 // milliseconds after that read was requested (negative: until it is done,
@@ -69,7 +79,8 @@ void WaitFor(wire::Kind kind, const std::string& path, int ms);
 
 // Waits until no read at all is pending, at most `ms` milliseconds (negative:
 // until they are done); the number of reads still pending, or -1 when none is
-// and no loader can be started (see LoaderMissing).
+// and no loader can be started (see LoaderMissing). While the host polls, a
+// wait of 0 only looks: the reads move on at the host's steps.
 int WaitAll(int ms);
 
 // The path of the oldest read still pending; empty when none is. Valid

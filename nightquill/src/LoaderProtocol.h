@@ -3,9 +3,12 @@
 //
 // A request is one RequestHeader followed by nameSize bytes of the file's
 // name (the last part of its path; the extension picks Irrlicht's loader).
-// The open file travels beside the header as an SCM_RIGHTS descriptor.
+// The open file travels beside the header as an SCM_RIGHTS descriptor,
+// followed by a second one: a sealable memory file of kMaxPayload bytes for
+// the reply's payload (AnswerFile.h), which the engine may leave out.
 // A reply is any number of progress notes, then one ReplyHeader followed by
-// payloadSize bytes. A progress note is a ReplyHeader with kProgressMagic,
+// payloadSize bytes, or by none when the payload is in the memory file
+// (kFlagInAnswerFile). A progress note is a ReplyHeader with kProgressMagic,
 // status and flags 0 and no payload; its payloadSize is how many bytes of the
 // file the loader has read. The loader sends one as soon as it takes a
 // request, then at most every kProgressIntervalMs while it reads.
@@ -54,6 +57,9 @@ enum class Status : std::uint32_t {
 // Set in ReplyHeader::flags when the loader ends after this reply (it has
 // used up its share of processor time); the engine starts a fresh one.
 constexpr std::uint32_t kFlagRetiring = 1;
+// Set in a Loaded reply whose payload is the first payloadSize bytes of the
+// request's memory file; the loader holds no mapping of the file any more.
+constexpr std::uint32_t kFlagInAnswerFile = 2;
 
 struct RequestHeader {
     std::uint32_t magic;

@@ -53,8 +53,11 @@ ReplyReader::State ReplyReader::Advance(std::size_t count) {
         const bool refused = h.status == static_cast<std::uint32_t>(wire::Status::NotReadable);
         if (h.magic != wire::kReplyMagic || !(loaded || refused) ||
             h.payloadSize > wire::kMaxPayload || (refused && h.payloadSize != 0) ||
-            (h.flags & ~wire::kFlagRetiring) != 0)
+            (h.flags & ~(wire::kFlagRetiring | wire::kFlagInAnswerFile)) != 0 ||
+            (refused && (h.flags & wire::kFlagInAnswerFile)))
             return state_ = State::Broken;
+        if (h.flags & wire::kFlagInAnswerFile)
+            return state_ = State::Loaded; // nothing more comes through the socket
         inPayload_ = true;
         payloadBytes_ = 0;
         payload_.clear();
@@ -80,7 +83,7 @@ void ReplyReader::Reset() {
         std::string().swap(payload_);
 }
 
-bool ImageReplySize(const std::string& payload, std::uint32_t& width, std::uint32_t& height,
+bool ImageReplySize(std::string_view payload, std::uint32_t& width, std::uint32_t& height,
                     bool* mipLevels) {
     if (payload.size() < 8)
         return false;
@@ -105,7 +108,7 @@ namespace {
 // Reads what the loader sent, checking every count and index.
 class Reader {
   public:
-    explicit Reader(const std::string& s) : s_(s) {}
+    explicit Reader(std::string_view s) : s_(s) {}
     bool U32(std::uint32_t& v) { return Bytes(&v, sizeof v); }
     bool Bytes(void* to, std::size_t n) {
         if (s_.size() - at_ < n)
@@ -117,7 +120,7 @@ class Reader {
     std::size_t Left() const { return s_.size() - at_; }
 
   private:
-    const std::string& s_;
+    std::string_view s_;
     std::size_t at_ = 0;
 };
 
@@ -127,7 +130,7 @@ float Finite(float f) {
 
 } // namespace
 
-bool ParseMeshReply(const std::string& answer, MeshData& mesh) {
+bool ParseMeshReply(std::string_view answer, MeshData& mesh) {
     mesh.clear();
     Reader in(answer);
     std::uint32_t buffers = 0;

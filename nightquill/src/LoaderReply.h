@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "LoaderProtocol.h"
@@ -41,7 +42,14 @@ class ReplyReader {
     bool Retiring() const {
         return state_ == State::Loaded && (header_.flags & wire::kFlagRetiring);
     }
-    // The payload of a Loaded reply; its buffer is reused by the next one.
+    // Whether a Loaded reply's payload is in the request's memory file, and
+    // how large it is there; nothing of it came through the socket.
+    bool InAnswerFile() const {
+        return state_ == State::Loaded && (header_.flags & wire::kFlagInAnswerFile);
+    }
+    std::uint64_t AnswerFileBytes() const { return InAnswerFile() ? header_.payloadSize : 0; }
+    // The payload of a Loaded reply that came through the socket; its buffer
+    // is reused by the next one.
     std::string& Payload() { return payload_; }
 
     // Ready for the next reply; the payload's buffer is kept unless it is
@@ -63,13 +71,13 @@ class ReplyReader {
 // false unless it is exactly width * height A8R8G8B8 pixels of sides from 1
 // to wire::kMaxImageSide, alone or followed by all of its mipmap levels
 // (`mipLevels`, when given, says which).
-bool ImageReplySize(const std::string& payload, std::uint32_t& width, std::uint32_t& height,
+bool ImageReplySize(std::string_view payload, std::uint32_t& width, std::uint32_t& height,
                     bool* mipLevels = nullptr);
 
 // The triangle lists of a mesh reply: every count checked against the bytes,
 // every index against its buffer, non-finite numbers made 0, triangles with a
 // missing corner dropped. False when the reply is not sound or holds no
 // triangle.
-bool ParseMeshReply(const std::string& payload, MeshData& mesh);
+bool ParseMeshReply(std::string_view payload, MeshData& mesh);
 
 } // namespace nq::loader

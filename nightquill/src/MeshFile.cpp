@@ -34,19 +34,20 @@ bool ReadMeshFile(const char* path, MeshData& mesh, int waitMs) {
     };
     if (take())
         return true;
-    const bool requested = loader::Request(
-        wire::Kind::Mesh, file, [file](std::string& payload, const loader::FileIdentity& identity) {
-            MeshData data;
-            if (!loader::ParseMeshReply(payload, data))
-                return false;
-            auto& kept = Engine().arrivedMeshes;
-            // A few at most: a host that stopped asking for a file leaves
-            // its mesh behind.
-            if (kept.size() >= kMaxArrivedMeshes && !kept.count(file))
-                kept.clear();
-            kept[file] = {identity, std::move(data)};
-            return true;
-        });
+    const bool requested =
+        loader::Request(wire::Kind::Mesh, file,
+                        [file](std::string_view payload, const loader::FileIdentity& identity) {
+                            MeshData data;
+                            if (!loader::ParseMeshReply(payload, data))
+                                return false;
+                            auto& kept = Engine().arrivedMeshes;
+                            // A few at most: a host that stopped asking for a file leaves
+                            // its mesh behind.
+                            if (kept.size() >= kMaxArrivedMeshes && !kept.count(file))
+                                kept.clear();
+                            kept[file] = {identity, std::move(data)};
+                            return true;
+                        });
     if (!requested)
         return false;
     loader::WaitFor(wire::Kind::Mesh, file, waitMs);

@@ -142,7 +142,7 @@ bool TakesMipLevels(IVideoDriver& driver, std::uint32_t width, std::uint32_t hei
 // A texture of the current driver from an image reply's payload (A8R8G8B8
 // pixels, perhaps with their mipmap levels); its driver name is unique, so
 // that Irrlicht never hands back another version of the file.
-bool MakeTexture(Entry& entry, const std::string& payload) {
+bool MakeTexture(Entry& entry, std::string_view payload) {
     const char* pixels = payload.data() + 8;
     static unsigned long serial = 0;
     entry.texture = nullptr;
@@ -174,7 +174,7 @@ bool MakeTexture(Entry& entry, const std::string& payload) {
 // received hold exactly), as the entry's texture. The pixels are kept only
 // while no display is open: the display that opens next gets its texture
 // from them. A display's textures are made from the payload directly.
-bool TakeImage(const std::string& payload, Entry& entry) {
+bool TakeImage(std::string_view payload, Entry& entry) {
     std::uint32_t width = 0, height = 0;
     if (!loader::ImageReplySize(payload, width, height))
         return false;
@@ -182,7 +182,7 @@ bool TakeImage(const std::string& payload, Entry& entry) {
     entry.height = height;
     entry.image.clear();
     if (!DisplayIsOpen())
-        entry.image = payload;
+        entry.image = std::string(payload);
     return MakeTexture(entry, payload);
 }
 
@@ -200,7 +200,7 @@ ITexture* Upload(Entry& entry) {
     loader::FileIdentity identity;
     loader::Load(
         wire::Kind::Image, entry.path,
-        [&entry](std::string& payload, const loader::FileIdentity&) {
+        [&entry](std::string_view payload, const loader::FileIdentity&) {
             return TakeImage(payload, entry);
         },
         identity);
@@ -232,7 +232,8 @@ void Trim() {
 
 // Takes a loader's answer for a version of the file as the cached entry of
 // that file. The version it replaces lives on with the handles that use it.
-bool Arrived(const std::string& path, std::string& payload, const loader::FileIdentity& identity) {
+bool Arrived(const std::string& path, std::string_view payload,
+             const loader::FileIdentity& identity) {
     auto entry = std::make_shared<Entry>();
     entry->path = path;
     entry->identity = identity;
@@ -267,7 +268,7 @@ std::shared_ptr<Entry> Lookup(const std::string& path, int waitMs) {
         return entry;
     const bool requested =
         loader::Request(wire::Kind::Image, path,
-                        [path](std::string& payload, const loader::FileIdentity& identity) {
+                        [path](std::string_view payload, const loader::FileIdentity& identity) {
                             return Arrived(path, payload, identity);
                         });
     if (!requested)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EngineTestSupport.h"
@@ -63,6 +64,32 @@ TEST_F(LargeFileTest, AHostThatAsksAfterPendingReadsIsNotHeldUp) {
     const nq_handle named = nqTextureLoad(c.c_str(), 1 | NQ_TEXTURE_KEEP_NAME);
     EXPECT_STREQ(nqTextureFile(named), c.c_str());
     EXPECT_EQ(nqLoadWait(-1), 0);
+}
+
+// Making a texture of a large picture takes tens of milliseconds: a host's
+// step takes one at most, so two pictures read at the same time arrive in
+// steps of their own, and the host's loop goes on answering between them.
+TEST_F(LargeFileTest, EachStepOfAHostTakesOneLargePictureAtMost) {
+    WriteLargePng(dir / "a.png", 1024, true);
+    WriteLargePng(dir / "b.png", 1024, true);
+    EXPECT_STREQ(nqLoadPending(), "");
+    int arrived = nqLoadsArrived();
+    const std::string a = (dir / "a.png").string(), b = (dir / "b.png").string();
+    EXPECT_EQ(nqTextureLoad(a.c_str(), 1 | NQ_TEXTURE_READ_AHEAD), 0);
+    EXPECT_EQ(nqTextureLoad(b.c_str(), 1 | NQ_TEXTURE_READ_AHEAD), 0);
+    // Both answers whole and waiting before the next step begins.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    int steps = 0;
+    for (std::string pending = "x"; !pending.empty() && steps < 1000; ++steps) {
+        pending = nqLoadPending();
+        const int now = nqLoadsArrived();
+        EXPECT_LE(now - arrived, 1) << "in step " << steps;
+        arrived = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const nq_handle ta = nqTextureLoad(a.c_str(), 1), tb = nqTextureLoad(b.c_str(), 1);
+    EXPECT_NE(ta, 0);
+    EXPECT_NE(tb, 0);
 }
 
 // A plain material without a highlight, or on a dense mesh, is drawn by the

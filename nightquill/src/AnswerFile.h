@@ -1,0 +1,52 @@
+// A loader's answer in a memory file instead of through its socket. The
+// engine makes a file for each request and hands it over with the request;
+// the loader writes its answer there and lets go of it; the engine then
+// seals the file, so that nothing can change it any more, and reads the
+// answer where it lies. A large picture or mesh so goes from one process to
+// the other without passing through the socket, and the engine's thread
+// touches none of its bytes until it uses them. Plain POSIX and Linux's
+// memory files; shared by the engine and its loader.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "UniqueFd.h"
+
+namespace nq::answer {
+
+// A sealable memory file of `size` bytes, none of which uses memory until
+// it is written; owns nothing when none can be made.
+UniqueFd Make(std::uint64_t size);
+
+// The loader's side: puts `size` bytes at the start of the file through
+// mappings of a part of it at a time (the loader's address space grows
+// little), and lets go of every mapping; false when the file is smaller or
+// cannot be mapped.
+bool Write(int fd, const void* bytes, std::size_t size);
+
+// The engine's side: the first bytes of a file, sealed and mapped to read.
+class Sealed {
+  public:
+    Sealed() = default;
+    ~Sealed() { Reset(); }
+    Sealed(const Sealed&) = delete;
+    Sealed& operator=(const Sealed&) = delete;
+
+    // Seals the file against writes, growing, shrinking and further seals,
+    // then maps its first `size` bytes; false when it cannot be sealed (a
+    // mapping that could still write to it, held by anyone, prevents it) or
+    // holds fewer bytes.
+    bool Open(int fd, std::uint64_t size);
+    bool IsOpen() const { return open_; }
+    std::string_view Bytes() const { return {static_cast<const char*>(at_), size_}; }
+    void Reset();
+
+  private:
+    void* at_ = nullptr;
+    std::size_t size_ = 0;
+    bool open_ = false;
+};
+
+} // namespace nq::answer
