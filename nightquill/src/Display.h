@@ -26,7 +26,7 @@ bool CanDraw();
 // Takes in the events the X server has sent so far, without waiting: the
 // display's window destroyed, exposed, or its host window resized (the
 // display then takes the host's size). Called once at the start of a frame,
-// which is when the software renderer's buffers take the display's size.
+// which is when the software renderer's render target takes the display's size.
 void Poll();
 // A number that changes whenever the picture on the screen needs drawing
 // again although the scene did not change: an exposure, a new size.
@@ -36,6 +36,10 @@ unsigned long Changes();
 void SetBackground(unsigned red, unsigned green, unsigned blue);
 // Gives the drawing surface a new size; false for sizes below 1.
 bool Resize(int width, int height);
+// Begins a frame on the driver, clearing the colour and depth of what the
+// frame is drawn into as asked (the software display's render target).
+bool BeginFrame(irr::video::IVideoDriver* driver, bool clearColour, bool clearDepth,
+                irr::video::SColor colour);
 // Ends the frame the driver has drawn and shows it; without a display, ends
 // it only. The engine shows the software renderer's frames itself: Irrlicht's
 // own presenting of them is its windowless device's terminal output.

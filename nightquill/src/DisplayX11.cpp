@@ -11,12 +11,16 @@
 // that keeps the window's size at creation, so it would not follow a window
 // that grows, and it opens an X connection of its own that nothing can close.
 // The software renderer runs on Irrlicht's windowless (console) device
-// instead, and the engine copies each finished frame into the child itself,
-// through shared memory (MIT-SHM) where the X server offers it, else with a
-// plain XPutImage.
+// instead, and the engine presents each finished frame in the child itself.
+// The frame is drawn into a render target texture of the display's size,
+// whose pixels the renderer keeps in memory and hands over without a copy
+// when locked; from there it is copied once into a shared memory (MIT-SHM)
+// image where the X server offers it, else sent with a plain XPutImage (as
+// is the first frame at a new size). That one copy converts the pixels where
+// the child's visual is not 32-bit ARGB.
 //
 // No request waits for the server on the way through a frame, but for the
-// software renderer's one round trip after its copy (PresentSoftware): the
+// software renderer's one round trip after it is sent (PresentSoftware): the
 // child's and the host's state (size, exposure, destruction) is followed from
 // the events they send, read without a round trip once per frame (Poll). The
 // child follows the host's size by itself, so the picture is right even when
@@ -24,6 +28,7 @@
 #include "Display.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,9 +67,9 @@ struct Frame {
 } // namespace
 
 // The open display. The members go in the reverse of their order here: the
-// device first (it draws into the windows over Irrlicht's connection), then
-// that connection, the frame, the graphics context, the windows and the colour
-// map, and the engine's own connection last.
+// render target first, then the device (it draws into the windows over
+// Irrlicht's connection), that connection, the frame, the graphics context,
+// the windows and the colour map, and the engine's own connection last.
 struct State {
     x11::Connection x; // the engine's own connection
     Window host = 0;   // the window the display was opened in (the host's)
@@ -80,11 +85,12 @@ struct State {
     x11::Connection glDisplay; // OpenGL: Irrlicht's connection, which Irrlicht leaves open
     TextSink textSink;         // software: the windowless device's terminal output
     IrrRef<irr::IrrlichtDevice> device;
+    IrrRef<irr::video::ITexture> target; // software: what frames are drawn into
     int width = 0;
     int height = 0;
     int directWidth = 0; // software: the size last sent without a frame image
     int directHeight = 0;
-    bool surfaceSized = false; // software: the driver's buffers are width x height
+    bool surfaceSized = false; // software: the target is width x height
     bool lost = false;         // the child window has been destroyed (with its host)
 };
 
@@ -252,6 +258,7 @@ void TakeDown(Owned<State> display) {
 
 // Drops the device, then what Irrlicht left open for it.
 void DropDevice(State& s) {
+    s.target.Reset();
     s.device.Reset();
     s.glDisplay.reset();
     s.textSink.reset();
@@ -282,9 +289,10 @@ bool OpenGl(State& s) {
 
 // The software renderer on Irrlicht's windowless device, which draws into
 // memory only: the engine presents its frames (PresentSoftware) and never asks
-// the device to present them. It is made at 1 x 1: its buffers take the
-// display's size when the first frame begins (Poll), and the text picture the
-// device keeps for a terminal, a character a pixel, stays that small.
+// the device to present them. It is made at 1 x 1 and its own back buffer
+// stays that small, as does the text picture it keeps for a terminal, a
+// character a pixel: frames are drawn into a render target of the display's
+// size, made when the first frame begins (Poll).
 IrrRef<irr::IrrlichtDevice> SoftwareDevice(State& s) {
     return MakeSoftwareDevice(CreationParameters(irr::video::EDT_BURNINGSVIDEO, 0, 1, 1),
                               s.textSink);
@@ -375,31 +383,48 @@ unsigned long PlaceComponent(unsigned value, unsigned long mask) {
     return ((value * top + 127) / 255) << shift;
 }
 
-// True when the screenshot's pixels are laid out as the child's visual
-// wants them: 32-bit ARGB words in the host's byte order.
-bool SameLayout(irr::video::IImage* from, const XImage* to) {
+// A frame's pixels where the renderer left them.
+struct Pixels {
+    const char* data = nullptr;
+    int pitch = 0; // bytes from one row to the next
+    int width = 0;
+    int height = 0;
+    irr::video::ECOLOR_FORMAT format = irr::video::ECF_UNKNOWN;
+
+    irr::video::SColor At(int x, int y) const {
+        const int bytes =
+            static_cast<int>(irr::video::IImage::getBitsPerPixelFromFormat(format) / 8);
+        irr::video::SColor c;
+        c.setData(data + static_cast<std::ptrdiff_t>(y) * pitch + x * bytes, format);
+        return c;
+    }
+};
+
+// True when the frame's pixels are laid out as the child's visual wants
+// them: 32-bit ARGB words in the host's byte order.
+bool SameLayout(const Pixels& from, const XImage* to) {
     const unsigned probe = 1;
     const int hostOrder = *reinterpret_cast<const unsigned char*>(&probe) ? LSBFirst : MSBFirst;
-    return from->getColorFormat() == irr::video::ECF_A8R8G8B8 && to->bits_per_pixel == 32 &&
+    return from.format == irr::video::ECF_A8R8G8B8 && to->bits_per_pixel == 32 &&
            to->byte_order == hostOrder && to->red_mask == 0xff0000 && to->green_mask == 0xff00 &&
            to->blue_mask == 0xff;
 }
 
-void CopyPixels(irr::video::IImage* from, XImage* to) {
-    const auto size = from->getDimension();
-    const int width = std::min<int>(size.Width, to->width);
-    const int height = std::min<int>(size.Height, to->height);
+// The one copy of a frame on its way to the X server: row by row where the
+// layouts agree, else pixel by pixel into the visual's layout.
+void CopyPixels(const Pixels& from, XImage* to) {
+    const int width = std::min(from.width, to->width);
+    const int height = std::min(from.height, to->height);
     if (SameLayout(from, to)) {
-        const auto* source = static_cast<const char*>(from->lock());
         for (int y = 0; y < height; ++y)
-            std::memcpy(to->data + y * to->bytes_per_line, source + y * from->getPitch(),
-                        width * 4);
-        from->unlock();
+            std::memcpy(to->data + static_cast<std::ptrdiff_t>(y) * to->bytes_per_line,
+                        from.data + static_cast<std::ptrdiff_t>(y) * from.pitch,
+                        static_cast<std::size_t>(width) * 4);
         return;
     }
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const irr::video::SColor c = from->getPixel(x, y);
+            const irr::video::SColor c = from.At(x, y);
             XPutPixel(to, x, y,
                       PlaceComponent(c.getRed(), to->red_mask) |
                           PlaceComponent(c.getGreen(), to->green_mask) |
@@ -407,44 +432,37 @@ void CopyPixels(irr::video::IImage* from, XImage* to) {
         }
 }
 
-// Sends the screenshot to the child as it lies in memory, without a frame
-// image; false when its layout is not the child's or it is smaller than the
-// child. (It can be a row or column larger: Irrlicht's software buffers
-// have even sizes.)
-bool PutDirectly(State& s, irr::video::IImage* shot) {
-    const auto size = shot->getDimension();
-    const int width = static_cast<int>(size.Width), height = static_cast<int>(size.Height);
-    if (width < s.width || height < s.height)
+// Sends the frame to the child as it lies in the renderer's memory, without
+// a frame image; false when its layout is not the child's or it is smaller
+// than the child (the display was resized since the frame began).
+bool PutDirectly(State& s, const Pixels& frame) {
+    if (frame.width < s.width || frame.height < s.height)
         return false;
-    x11::Image header(XCreateImage(s.x.get(), s.visual, s.depth, ZPixmap, 0, nullptr, width, height,
-                                   32, static_cast<int>(shot->getPitch())));
-    if (!header || !SameLayout(shot, header.get()))
+    x11::Image header(XCreateImage(s.x.get(), s.visual, s.depth, ZPixmap, 0, nullptr, frame.width,
+                                   frame.height, 32, frame.pitch));
+    if (!header || !SameLayout(frame, header.get()))
         return false;
-    header->data = static_cast<char*>(shot->lock());
+    header->data = const_cast<char*>(frame.data);
     XPutImage(s.x.get(), s.child.Get(), s.gc.Get(), header.get(), 0, 0, 0, 0, s.width, s.height);
-    shot->unlock();
-    header->data = nullptr; // the screenshot's, not XDestroyImage's to free
+    header->data = nullptr; // the renderer's, not XDestroyImage's to free
     return true;
 }
 
 // A frame at a size not drawn before (the first one, or one of a resize in
-// progress) goes straight from the screenshot: a frame image, in shared
-// memory above all, costs more to make and fill the first time than the
-// copy through the connection it saves, so it is made once a size is drawn
-// again. Shared memory may be written again only once the server has
+// progress) goes straight from the renderer's memory: a frame image, in
+// shared memory above all, costs more to make and fill the first time than
+// the copy through the connection it saves, so it is made once a size is
+// drawn again. Shared memory may be written again only once the server has
 // finished reading it; waiting here (one round trip, which also returns on
 // an error such as a window gone meanwhile) means a frame is on the screen
-// when nqSceneEnd returns.
-void PresentSoftware(State& s) {
-    const auto shot =
-        IrrRef<irr::video::IImage>::Adopt(s.device->getVideoDriver()->createScreenShot());
-    if (!shot)
-        return;
+// when nqSceneEnd returns, and that the renderer may draw into its memory
+// again.
+void Present(State& s, const Pixels& frame) {
     Display* x = s.x.get();
     const XImage* made = s.frame.image.get();
     const bool frameFits = made && made->width == s.width && made->height == s.height;
     const bool newSize = s.width != s.directWidth || s.height != s.directHeight;
-    if (!frameFits && newSize && PutDirectly(s, shot.Get())) {
+    if (!frameFits && newSize && PutDirectly(s, frame)) {
         s.directWidth = s.width;
         s.directHeight = s.height;
         XSync(x, False);
@@ -453,13 +471,31 @@ void PresentSoftware(State& s) {
     XImage* image = FrameImage(s);
     if (!image)
         return;
-    CopyPixels(shot.Get(), image);
+    CopyPixels(frame, image);
     if (s.frame.Shared())
         XShmPutImage(x, s.child.Get(), s.gc.Get(), image, 0, 0, 0, 0, image->width, image->height,
                      False);
     else
         XPutImage(x, s.child.Get(), s.gc.Get(), image, 0, 0, 0, 0, image->width, image->height);
     XSync(x, False);
+}
+
+// Presents the frame drawn into the render target. Burning's Video keeps a
+// target's pixels in memory and locking it gives them as they are, so this
+// is the frame itself, not a copy of it.
+void PresentSoftware(State& s) {
+    irr::video::ITexture* target = s.target.Get();
+    if (!target)
+        return;
+    Pixels frame;
+    frame.data = static_cast<const char*>(target->lock(irr::video::ETLM_READ_ONLY));
+    frame.pitch = static_cast<int>(target->getPitch());
+    frame.width = static_cast<int>(target->getSize().Width);
+    frame.height = static_cast<int>(target->getSize().Height);
+    frame.format = target->getColorFormat();
+    if (frame.data)
+        Present(s, frame);
+    target->unlock();
 }
 
 // Some GL implementations (Mesa's software rasterisers, as under Xvfb) look
@@ -534,8 +570,29 @@ void SizeSurface(State& s) {
     driver->setViewPort(irr::core::rect<irr::s32>(0, 0, s.width, s.height));
 }
 
+// Software: makes the render target the frames are drawn into, of exactly the
+// display's size, and sets it; the driver gives its depth buffer and the
+// viewport the target's size. The one it replaces goes. Without a target
+// (the renderer always makes one) no frame is shown.
+void MakeTarget(State& s) {
+    auto* driver = s.device->getVideoDriver();
+    auto* made = driver->addRenderTargetTexture(irr::core::dimension2d<irr::u32>(s.width, s.height),
+                                                "display frame");
+    if (!made) {
+        driver->setRenderTarget(nullptr, false, false);
+        s.target.Reset();
+        return;
+    }
+    // Out of the texture cache, which holds what scenes use: no texture
+    // loaded by name can be taken for it, and clearing the cache leaves it.
+    auto kept = IrrRef<irr::video::ITexture>::Share(made);
+    driver->removeTexture(made);
+    driver->setRenderTarget(made, false, false);
+    s.target = std::move(kept);
+}
+
 // The new size for the child and the drawing surface; the caller has checked
-// that the display can draw. The software renderer's buffers take it when
+// that the display can draw. The software renderer's target takes it when
 // the next frame begins (see Poll): the host opens the display at a size of
 // its own choosing and gives the panel's a moment later, and every page of
 // buffers never drawn into would still be touched once to clear them.
@@ -592,7 +649,7 @@ void Poll() {
     if (!s->lost && hostWidth > 0 && hostHeight > 0)
         TakeSize(*s, hostWidth, hostHeight);
     if (!s->lost && !s->glDisplay && !s->surfaceSized) {
-        SizeSurface(*s);
+        MakeTarget(*s);
         s->surfaceSized = true;
     }
 }
@@ -623,6 +680,17 @@ bool Resize(int width, int height) {
         return false;
     TakeSize(*s, width, height);
     return true;
+}
+
+bool BeginFrame(irr::video::IVideoDriver* driver, bool clearColour, bool clearDepth,
+                irr::video::SColor colour) {
+    State* s = Current();
+    if (!s || !s->target || driver != s->device->getVideoDriver())
+        return driver->beginScene(clearColour, clearDepth, colour);
+    // Burning's Video clears its back buffer when a scene begins, never the
+    // render target: setting the target again clears that.
+    driver->beginScene(false, clearDepth, colour);
+    return driver->setRenderTarget(s->target.Get(), clearColour, false, colour);
 }
 
 bool EndFrame(irr::video::IVideoDriver* driver) {

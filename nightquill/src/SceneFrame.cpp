@@ -54,8 +54,8 @@ bool EndFrame(irr::video::IVideoDriver* driver) {
 bool BeginDrawing() {
     Frame& current = Current();
     current.drawing = true;
-    return nq::Driver()->beginScene((current.flags & 1) != 0, (current.flags & 2) != 0,
-                                    current.background);
+    return nq::display::BeginFrame(nq::Driver(), (current.flags & 1) != 0, (current.flags & 2) != 0,
+                                   current.background);
 }
 
 void Draw(irr::scene::ICameraSceneNode* camera) {

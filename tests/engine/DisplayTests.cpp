@@ -2,11 +2,13 @@
 // the background colour, following the display's size as it grows and
 // shrinks.
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include <unistd.h>
 
@@ -94,6 +96,79 @@ INSTANTIATE_TEST_SUITE_P(Renderers, RendererTest,
                                            RendererCase{"Software", -1, 0, false},
                                            RendererCase{"Default", 1, 0, true}),
                          [](const auto& instance) { return std::string(instance.param.name); });
+
+// The lit cube of RendererTest, for a display of any kind.
+nq_handle BuildLitCube(const std::filesystem::path& dir) {
+    const nq_handle camera = nqCameraNode(0);
+    nqLightNode(camera);
+    AddCube(dir, Argb(128, 255, 64, 64));
+    nqSceneAmbient(Argb(255, 0, 0, 0));
+    nqNodeMove(camera, 0, 0, -4);
+    return camera;
+}
+
+// One frame over the background, as the offscreen display draws it.
+Image OffscreenFrame(nq_handle camera, nq_color background, int width, int height) {
+    DrawFrame(camera, background);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    Image image;
+    if (nqDisplayPixels(pixels.data(), width, height) != 1)
+        return image;
+    image.width = width;
+    image.height = height;
+    for (const std::uint32_t p : pixels)
+        image.pixels.push_back({int(p >> 16 & 0xff), int(p >> 8 & 0xff), int(p & 0xff)});
+    return image;
+}
+
+// The software display shows every pixel the renderer draws and nothing
+// else, at every size it takes: the picture in the window is the one the
+// offscreen display draws of the same scene at that size, on the first frame
+// at a size and the frames after it, with no row or column left of a frame at
+// another size or over another background.
+TEST_F(EngineTest, SoftwareDisplayShowsTheWholeFrameAtEverySize) {
+    struct Size {
+        int width, height;
+    };
+    const Size sizes[] = {{320, 240}, {641, 481}, {201, 151}, {200, 151}, {321, 240}, {320, 240}};
+    const nq_color backgrounds[] = {green, blue};
+    std::vector<Image> expected; // per size, per background
+    for (const Size& size : sizes) {
+        ASSERT_EQ(nqDisplayOffscreen(size.width, size.height, 0), 1);
+        const nq_handle camera = BuildLitCube(dir);
+        for (const nq_color background : backgrounds) {
+            expected.push_back(OffscreenFrame(camera, background, size.width, size.height));
+            ASSERT_FALSE(expected.back().Empty());
+            ASSERT_NE(expected.back().Centre(), expected.back().At(0, 0)); // the cube is there
+        }
+        nqLibFinish();
+        ASSERT_EQ(nqLibInit(), 1);
+    }
+    TestWindow window(700, 520);
+    ASSERT_TRUE(window.Ok());
+    ASSERT_EQ(nqDisplayOpen(-sizes[0].width, -sizes[0].height, 32, 0, window.Id()), 1);
+    const nq_handle camera = BuildLitCube(dir);
+    std::size_t next = 0;
+    for (const Size& size : sizes) {
+        ASSERT_EQ(nqDisplayResize(size.width, size.height), 1);
+        for (const nq_color background : backgrounds) {
+            SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height << " over "
+                                              << std::hex << background);
+            DrawFrame(camera, background);
+            const Image shown = window.Picture(size.width + 1, size.height + 1);
+            const Image& drawn = expected[next++];
+            ASSERT_EQ(shown.width, size.width + 1);
+            int differing = 0;
+            for (int y = 0; y < size.height; ++y)
+                for (int x = 0; x < size.width; ++x)
+                    differing += shown.At(x, y) == drawn.At(x, y) ? 0 : 1;
+            EXPECT_EQ(differing, 0);
+            // Beyond the display, the host window's own colour.
+            EXPECT_EQ(shown.At(size.width, size.height / 2), hostColour);
+            EXPECT_EQ(shown.At(size.width / 2, size.height), hostColour);
+        }
+    }
+}
 
 TEST_F(EngineTest, DisplayOpensOnceAndOnlyInAUsableWindow) {
     TestWindow window(400, 300);

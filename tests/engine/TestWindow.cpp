@@ -57,6 +57,11 @@ Rgb TestWindow::Pixel(int x, int y) {
     return image.Empty() ? Rgb{-1, -1, -1} : image.pixels[0];
 }
 
+Image TestWindow::Picture(int width, int height) {
+    XSync(x_, False);
+    return ReadPixels(x_, window_, 0, 0, width, height);
+}
+
 int TestWindow::CountOther(const Rgb& colour) {
     XSync(x_, False);
     XWindowAttributes attributes{};

@@ -19,6 +19,8 @@ class TestWindow {
     nq_window Id() const { return static_cast<nq_window>(window_); }
     // The colour of one pixel as the screen shows it now.
     Rgb Pixel(int x, int y);
+    // The window's top-left width x height pixels as the screen shows them.
+    Image Picture(int width, int height);
     // How many pixels of the window differ from the colour.
     int CountOther(const Rgb& colour);
     // The pointer position relative to this window.
