@@ -35,14 +35,6 @@ ISceneManager* createSceneManager(video::IVideoDriver* driver, io::IFileSystem* 
 namespace nq::loader {
 namespace {
 
-void Put(std::string& out, const void* data, std::size_t size) {
-    out.append(static_cast<const char*>(data), size);
-}
-
-void PutU32(std::string& out, std::uint32_t v) {
-    Put(out, &v, sizeof v);
-}
-
 // Converts one row of the image's own format to A8R8G8B8.
 void ConvertRow(const irr::video::IImage& image, irr::u32 y, const irr::u8* row,
                 std::uint32_t* out) {
@@ -827,8 +819,35 @@ std::unique_ptr<Decoders> Decoders::Create(bool checkBeside) {
     return made->scene_ ? std::move(made) : nullptr;
 }
 
-bool DecodeImage(const Decoders& decoders, DescriptorFile& file, std::string& payload) {
+namespace {
+
+// An answer put into `payload` by a decoder that writes into the room it
+// asks for.
+template <typename Decode> bool IntoString(std::string& payload, Decode decode) {
     payload.clear();
+    std::size_t bytes = 0;
+    const bool decoded = decode(
+        [&payload](std::size_t size) {
+            payload.resize(size);
+            return payload.data();
+        },
+        bytes);
+    if (!decoded)
+        payload.clear();
+    return decoded;
+}
+
+} // namespace
+
+bool DecodeImage(const Decoders& decoders, DescriptorFile& file, std::string& payload) {
+    return IntoString(payload, [&](const AnswerRoom& room, std::size_t& bytes) {
+        return DecodeImage(decoders, file, room, bytes);
+    });
+}
+
+bool DecodeImage(const Decoders& decoders, DescriptorFile& file, const AnswerRoom& room,
+                 std::size_t& bytes) {
+    bytes = 0;
     if (!JpegComplete(file) || !WalComplete(file))
         return false;
     irr::video::IImage* image = nullptr;
@@ -855,30 +874,38 @@ bool DecodeImage(const Decoders& decoders, DescriptorFile& file, std::string& pa
         image->getPitch() >= rowBytes &&
         std::uint64_t(image->getPitch()) * size.Height == image->getImageDataSizeInBytes();
     const auto* data = sane ? static_cast<const irr::u8*>(image->lock()) : nullptr;
-    if (data) {
-        // The mipmap levels too, where they fit: made here, beside the
-        // editor, instead of by the driver on the editor's drawing thread.
-        const std::uint64_t levels = wire::MipLevelPixels(size.Width, size.Height);
-        const bool withLevels = 8 + (pixels + levels) * 4 <= wire::kMaxPayload;
-        const std::uint64_t bytes = 8 + (pixels + (withLevels ? levels : 0)) * 4;
-        payload.reserve(bytes);
-        PutU32(payload, size.Width);
-        PutU32(payload, size.Height);
-        payload.resize(bytes);
-        auto* out = reinterpret_cast<std::uint32_t*>(payload.data() + 8);
+    // The mipmap levels too, where they fit: made here, beside the editor,
+    // instead of by the driver on the editor's drawing thread.
+    const std::uint64_t levels = wire::MipLevelPixels(size.Width, size.Height);
+    const bool withLevels = 8 + (pixels + levels) * 4 <= wire::kMaxPayload;
+    const std::size_t answerBytes = 8 + (pixels + (withLevels ? levels : 0)) * 4;
+    char* answer = data ? room(answerBytes) : nullptr;
+    if (answer) {
+        const std::uint32_t sides[2] = {size.Width, size.Height};
+        std::memcpy(answer, sides, sizeof sides);
+        auto* out = reinterpret_cast<std::uint32_t*>(answer + 8);
         for (irr::u32 y = 0; y < size.Height; ++y)
             ConvertRow(*image, y, data + std::size_t(y) * image->getPitch(),
                        out + std::size_t(y) * size.Width);
-        image->unlock();
         if (withLevels)
             MakeMipLevels(out, size.Width, size.Height);
+        bytes = answerBytes;
     }
+    if (data)
+        image->unlock();
     image->drop();
-    return data != nullptr;
+    return answer != nullptr;
 }
 
 bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, std::string& payload) {
-    payload.clear();
+    return IntoString(payload, [&](const AnswerRoom& room, std::size_t& bytes) {
+        return DecodeMesh(decoders, file, room, bytes);
+    });
+}
+
+bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, const AnswerRoom& room,
+                std::size_t& bytes) {
+    bytes = 0;
     irr::scene::ISceneManager* scene = decoders.Scene();
     std::unique_ptr<char[]> text;
     if (!PlyComplete(file) || !Md2Complete(file) || !OuterChunkComplete(file) ||
@@ -911,10 +938,11 @@ bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, std::string& pay
         anyTriangle = anyTriangle || buffer->getIndexCount() >= 3;
     }
     ok = ok && anyTriangle;
+    char* out = ok ? room(total) : nullptr;
+    ok = out != nullptr;
     if (ok) {
         // Written in place into the answer, sized once.
-        payload.resize(total);
-        char* out = payload.data();
+        bytes = total;
         const auto put = [&out](const void* data, std::size_t size) {
             std::memcpy(out, data, size);
             out += size;
@@ -927,12 +955,12 @@ bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, std::string& pay
             const irr::u32 indexCount = buffer->getIndexCount();
             putU32(vertexCount);
             putU32(indexCount);
-            const auto* bytes = static_cast<const irr::u8*>(buffer->getVertices());
+            const auto* vertices = static_cast<const irr::u8*>(buffer->getVertices());
             const irr::u32 pitch = irr::video::getVertexPitchFromType(buffer->getVertexType());
             for (irr::u32 i = 0; i < vertexCount; ++i) {
                 // Every vertex type starts with the fields of S3DVertex.
-                const auto& v =
-                    *reinterpret_cast<const irr::video::S3DVertex*>(bytes + std::size_t(i) * pitch);
+                const auto& v = *reinterpret_cast<const irr::video::S3DVertex*>(
+                    vertices + std::size_t(i) * pitch);
                 const wire::WireVertex w{{v.Pos.X, v.Pos.Y, v.Pos.Z},
                                          {v.Normal.X, v.Normal.Y, v.Normal.Z},
                                          v.Color.color,
@@ -951,8 +979,6 @@ bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, std::string& pay
     if (animated)
         scene->getMeshCache()->removeMesh(animated);
     decoders.Driver()->removeAllTextures();
-    if (!ok)
-        payload.clear();
     return ok;
 }
 

@@ -5,6 +5,8 @@
 
 #include <irrlicht.h>
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,6 +15,10 @@
 namespace nq::loader {
 
 class DescriptorFile;
+
+// Memory for a whole answer of `bytes` bytes, asked for once its size is
+// known; nullptr when there is none.
+using AnswerRoom = std::function<char*(std::size_t bytes)>;
 
 // Irrlicht's image loaders (those of its null video driver) and mesh loaders
 // (those of a scene manager), made without a device: a device brings its
@@ -34,7 +40,8 @@ class Decoders {
 
   private:
     class Check;
-    friend bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, std::string& payload);
+    friend bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, const AnswerRoom& room,
+                           std::size_t& bytes);
 
     Decoders() = default;
 
@@ -89,14 +96,22 @@ class DescriptorFile : public irr::io::IReadFile {
     const char* whole_ = nullptr;
 };
 
-// The image as width, height and A8R8G8B8 pixels (see LoaderProtocol.h);
-// false when no loader can read it, the loader that read it wanted more bytes
-// than the file holds, or it is larger than a reply may be.
+// The image as width, height and A8R8G8B8 pixels (see LoaderProtocol.h),
+// written straight into the room it asks for, of `bytes` bytes; false when
+// no loader can read it, the loader that read it wanted more bytes than the
+// file holds, it is larger than a reply may be, or no room is given.
+bool DecodeImage(const Decoders& decoders, DescriptorFile& file, const AnswerRoom& room,
+                 std::size_t& bytes);
+// The same, into `payload`.
 bool DecodeImage(const Decoders& decoders, DescriptorFile& file, std::string& payload);
 
-// The first frame of the mesh as triangle lists, without materials; false
-// when no loader reads it, it is cut short, it holds no triangles or it is
-// too large.
+// The first frame of the mesh as triangle lists, without materials, written
+// straight into the room it asks for, of `bytes` bytes; false when no
+// loader reads it, it is cut short, it holds no triangles, it is too large or
+// no room is given.
+bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, const AnswerRoom& room,
+                std::size_t& bytes);
+// The same, into `payload`.
 bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, std::string& payload);
 
 } // namespace nq::loader

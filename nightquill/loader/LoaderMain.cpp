@@ -191,8 +191,8 @@ int main(int argc, char** argv) {
         return 5;
 #endif
 
-    // One buffer for every answer: memory used before is much cheaper to
-    // fill than new memory.
+    // One buffer for every answer that goes through the socket: memory used
+    // before is much cheaper to fill than new memory.
     std::string payload;
     for (;;) {
         Request request;
@@ -203,16 +203,27 @@ int main(int argc, char** argv) {
         payload.clear();
         bool loaded = false;
         bool retire = false;
+        // The answer is written in place into the engine's memory file where
+        // it can be mapped, else into a buffer of its own for the socket.
+        answer::Writable inFile;
+        const loader::AnswerRoom room = [&](std::size_t size) {
+            if (char* at =
+                    request.answerFile ? inFile.Map(request.answerFile.Get(), size) : nullptr)
+                return at;
+            payload.resize(size);
+            return payload.data();
+        };
+        std::size_t bytes = 0;
         auto* file =
             new loader::DescriptorFile(request.fd.Get(), static_cast<long>(request.header.fileSize),
                                        request.name, &SendProgress);
         try {
             switch (static_cast<wire::Kind>(request.header.kind)) {
             case wire::Kind::Image:
-                loaded = loader::DecodeImage(*decoders, *file, payload);
+                loaded = loader::DecodeImage(*decoders, *file, room, bytes);
                 break;
             case wire::Kind::Mesh:
-                loaded = loader::DecodeMesh(*decoders, *file, payload);
+                loaded = loader::DecodeMesh(*decoders, *file, room, bytes);
                 break;
             }
         } catch (...) {
@@ -224,23 +235,21 @@ int main(int argc, char** argv) {
         file->drop();
         request.fd.Reset();
         if (!loaded)
-            payload.clear();
+            bytes = 0;
+        const bool inAnswerFile = loaded && inFile.IsMapped();
+        inFile.Reset();
+        request.answerFile.Reset();
         retire = retire || ProcessorSeconds() > kRetireAfterSeconds;
         wire::ReplyHeader reply{};
         reply.magic = wire::kReplyMagic;
         reply.status =
             static_cast<std::uint32_t>(loaded ? wire::Status::Loaded : wire::Status::NotReadable);
         reply.flags = retire ? wire::kFlagRetiring : 0;
-        reply.payloadSize = payload.size();
-        // The answer goes into the engine's memory file where it can, else
-        // through the socket after the header.
-        const bool inFile = loaded && request.answerFile &&
-                            answer::Write(request.answerFile.Get(), payload.data(), payload.size());
-        request.answerFile.Reset();
-        if (inFile)
+        reply.payloadSize = bytes;
+        if (inAnswerFile)
             reply.flags |= wire::kFlagInAnswerFile;
         if (!WriteAll(&reply, sizeof reply) ||
-            (!inFile && !WriteAll(payload.data(), payload.size())) || retire)
+            (!inAnswerFile && !WriteAll(payload.data(), bytes)) || retire)
             return 0;
         if (payload.capacity() > (std::size_t(64) << 20))
             std::string().swap(payload); // room for the next file's decoding

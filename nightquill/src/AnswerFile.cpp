@@ -4,14 +4,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstring>
-
 namespace nq::answer {
 namespace {
-
-// The part of the file the loader maps at a time (a multiple of the page).
-constexpr std::size_t kWriteWindow = std::size_t(16) << 20;
 
 // Found with lseek, which the loader's system-call filter allows (the C
 // library's fstat is a call it refuses).
@@ -29,19 +23,23 @@ UniqueFd Make(std::uint64_t size) {
     return fd;
 }
 
-bool Write(int fd, const void* bytes, std::size_t size) {
-    if (FileSize(fd) < size)
-        return false;
-    const auto* from = static_cast<const char*>(bytes);
-    for (std::size_t at = 0; at < size; at += kWriteWindow) {
-        const std::size_t part = std::min(kWriteWindow, size - at);
-        void* to = mmap(nullptr, part, PROT_WRITE, MAP_SHARED, fd, static_cast<off_t>(at));
-        if (to == MAP_FAILED)
-            return false;
-        std::memcpy(to, from + at, part);
-        munmap(to, part);
-    }
-    return true;
+char* Writable::Map(int fd, std::size_t size) {
+    Reset();
+    if (size == 0 || FileSize(fd) < size)
+        return nullptr;
+    void* at = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (at == MAP_FAILED)
+        return nullptr;
+    at_ = at;
+    size_ = size;
+    return static_cast<char*>(at);
+}
+
+void Writable::Reset() {
+    if (at_)
+        munmap(at_, size_);
+    at_ = nullptr;
+    size_ = 0;
 }
 
 bool Sealed::Open(int fd, std::uint64_t size) {

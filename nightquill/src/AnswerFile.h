@@ -20,11 +20,26 @@ namespace nq::answer {
 // it is written; owns nothing when none can be made.
 UniqueFd Make(std::uint64_t size);
 
-// The loader's side: puts `size` bytes at the start of the file through
-// mappings of a part of it at a time (the loader's address space grows
-// little), and lets go of every mapping; false when the file is smaller or
-// cannot be mapped.
-bool Write(int fd, const void* bytes, std::size_t size);
+// The loader's side: the first bytes of the file, mapped so that the answer
+// is written in place, and let go of when it goes (the engine can seal the
+// file only once no mapping that could write to it remains).
+class Writable {
+  public:
+    Writable() = default;
+    ~Writable() { Reset(); }
+    Writable(const Writable&) = delete;
+    Writable& operator=(const Writable&) = delete;
+
+    // The file's first `size` bytes to write (and read); nullptr when the
+    // file is smaller or cannot be mapped.
+    char* Map(int fd, std::size_t size);
+    bool IsMapped() const { return at_ != nullptr; }
+    void Reset();
+
+  private:
+    void* at_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 // The engine's side: the first bytes of a file, sealed and mapped to read.
 class Sealed {

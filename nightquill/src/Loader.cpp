@@ -53,10 +53,11 @@ constexpr int kMaxStarts = 3;
 // that polls: a very large answer arrives over several passes of the host's
 // loop, which goes on answering.
 constexpr std::size_t kPollBudget = std::size_t(32) << 20;
-// An answer this large costs tens of milliseconds to take (a texture made,
-// a mesh built): a host that polls gets at most one in a step, and nothing
-// read in that step besides.
-constexpr std::size_t kLargeAnswer = std::size_t(4) << 20;
+// An answer this large costs tens of milliseconds to take (a texture of a
+// 2048 x 2048 picture or larger made, a mesh of several hundred thousand
+// triangles built): a host that polls gets at most one in a step, and
+// nothing read in that step besides.
+constexpr std::size_t kLargeAnswer = std::size_t(16) << 20;
 
 // The loader's path, found beside the file this library was loaded from.
 // Worked out when the library is loaded: a library opened by a relative name

@@ -15,10 +15,15 @@ namespace {
 using nq::answer::Sealed;
 
 TEST(AnswerFile, TheAnswerIsReadAsWrittenAndCanNoLongerChange) {
-    const std::string answer(3 << 20 | 123, 'x'); // several of the writer's parts
+    const std::string answer(3 << 20 | 123, 'x');
     nq::UniqueFd file = nq::answer::Make(8 << 20);
     ASSERT_TRUE(file);
-    ASSERT_TRUE(nq::answer::Write(file.Get(), answer.data(), answer.size()));
+    {
+        nq::answer::Writable writer;
+        char* room = writer.Map(file.Get(), answer.size());
+        ASSERT_NE(room, nullptr);
+        answer.copy(room, answer.size());
+    }
     Sealed sealed;
     ASSERT_TRUE(sealed.Open(file.Get(), answer.size()));
     EXPECT_EQ(sealed.Bytes(), answer);
@@ -33,17 +38,17 @@ TEST(AnswerFile, AnAnswerThatCouldStillChangeOrIsShortIsRefused) {
     // A writer that kept a mapping it could write through.
     nq::UniqueFd kept = nq::answer::Make(1 << 20);
     ASSERT_TRUE(kept);
-    void* mapping = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, kept.Get(), 0);
-    ASSERT_NE(mapping, MAP_FAILED);
+    nq::answer::Writable writer;
+    ASSERT_NE(writer.Map(kept.Get(), 4096), nullptr);
     Sealed sealed;
     EXPECT_FALSE(sealed.Open(kept.Get(), 4096));
-    munmap(mapping, 4096);
+    writer.Reset();
     // A file cut shorter than the answer it claims to hold.
     nq::UniqueFd cut = nq::answer::Make(1 << 20);
     ASSERT_TRUE(cut);
     ASSERT_EQ(ftruncate(cut.Get(), 100), 0);
     EXPECT_FALSE(sealed.Open(cut.Get(), 4096));
-    EXPECT_FALSE(nq::answer::Write(cut.Get(), std::string(4096, 'x').data(), 4096));
+    EXPECT_EQ(nq::answer::Writable().Map(cut.Get(), 4096), nullptr);
     // A writer that sealed the file against further seals itself.
     nq::UniqueFd locked = nq::answer::Make(1 << 20);
     ASSERT_TRUE(locked);

@@ -70,8 +70,8 @@ TEST_F(LargeFileTest, AHostThatAsksAfterPendingReadsIsNotHeldUp) {
 // step takes one at most, so two pictures read at the same time arrive in
 // steps of their own, and the host's loop goes on answering between them.
 TEST_F(LargeFileTest, EachStepOfAHostTakesOneLargePictureAtMost) {
-    WriteLargePng(dir / "a.png", 1024, true);
-    WriteLargePng(dir / "b.png", 1024, true);
+    WriteLargePng(dir / "a.png", 2048, true);
+    WriteLargePng(dir / "b.png", 2048, true);
     EXPECT_STREQ(nqLoadPending(), "");
     int arrived = nqLoadsArrived();
     const std::string a = (dir / "a.png").string(), b = (dir / "b.png").string();
