@@ -193,6 +193,8 @@ def write_files(folder):
                         os.path.join(folder, f"{layer}{i}.png"))
     for name in ("layer0.png", "layer1.png"):
         shutil.copy(os.path.join(folder, "layer0_1024.png"), os.path.join(folder, name))
+    # Written back now, rather than by the system during the first rows.
+    os.sync()
 
 
 def frame_rows(folder, size):

@@ -33,6 +33,9 @@ constexpr int kSocket = wire::kLoaderSocketFd;
 // Processor time after which the loader hands over to a fresh one, well
 // below its hard limit, so that the limit never cuts a load short.
 constexpr double kRetireAfterSeconds = 60.0;
+// Answers smaller than this go through the socket: mapping, sealing and
+// unmapping a memory file costs more than sending them.
+constexpr std::size_t kLeastInAnswerFile = std::size_t(1) << 20;
 
 struct Request {
     wire::RequestHeader header{};
@@ -203,12 +206,13 @@ int main(int argc, char** argv) {
         payload.clear();
         bool loaded = false;
         bool retire = false;
-        // The answer is written in place into the engine's memory file where
-        // it can be mapped, else into a buffer of its own for the socket.
+        // A large answer is written in place into the engine's memory file
+        // where it can be mapped; a small one, or one the file cannot take,
+        // into a buffer of its own for the socket, which costs less.
         answer::Writable inFile;
         const loader::AnswerRoom room = [&](std::size_t size) {
-            if (char* at =
-                    request.answerFile ? inFile.Map(request.answerFile.Get(), size) : nullptr)
+            const bool inPlace = request.answerFile && size >= kLeastInAnswerFile;
+            if (char* at = inPlace ? inFile.Map(request.answerFile.Get(), size) : nullptr)
                 return at;
             payload.resize(size);
             return payload.data();
