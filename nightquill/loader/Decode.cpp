@@ -350,6 +350,101 @@ bool TextXComplete(const char* bytes, std::size_t size) {
     return open.empty();
 }
 
+// The corners of the triangles of a text .x file's one Mesh object, each
+// face made a fan from its first corner as Irrlicht's reader makes it, with
+// the Mesh's vertex count; false unless the file holds exactly one Mesh whose
+// faces can be read. The file has passed TextXComplete.
+bool TextXTriangles(const char* bytes, std::size_t size, std::uint32_t& vertices,
+                    std::vector<std::uint32_t>& corners) {
+    corners.clear();
+    int meshes = 0;
+    std::vector<bool> open; // whether each open object is a Mesh
+    std::string_view type;
+    bool typeTaken = false;
+    // The Mesh's numbers: its vertex count, the vertices' coordinates, its
+    // face count, then each face's corner count and corners.
+    std::uint64_t seen = 0, skip = 0, faces = 0, faceCorners = 0;
+    std::vector<std::uint32_t> face;
+    bool facesKnown = false;
+    const char* const end = bytes + size;
+    const char* at = bytes + 16;
+    while (at < end) {
+        const char c = *at;
+        switch (XClassOf(c)) {
+        case XClass::Other:
+            ++at;
+            break;
+        case XClass::Number: {
+            const char* from = at;
+            do
+                ++at;
+            while (at < end && XContinues(*at, kXNumberPart));
+            if (open.empty() || !open.back())
+                break;
+            if (seen++ > 0 && skip > 0) { // a vertex's coordinate
+                --skip;
+                break;
+            }
+            const std::uint64_t value = CountValue(from, std::size_t(at - from));
+            if (seen == 1) {
+                vertices = static_cast<std::uint32_t>(value);
+                skip = 3 * value;
+            } else if (!facesKnown) {
+                faces = value;
+                facesKnown = true;
+            } else if (faces > 0 && faceCorners == 0) {
+                if (value < 3)
+                    return false;
+                faceCorners = value;
+                face.clear();
+            } else if (faceCorners > 0) {
+                face.push_back(static_cast<std::uint32_t>(value));
+                if (--faceCorners == 0) {
+                    for (std::size_t k = 1; k + 1 < face.size(); ++k)
+                        corners.insert(corners.end(), {face[0], face[k], face[k + 1]});
+                    --faces;
+                }
+            }
+            break;
+        }
+        case XClass::Word: {
+            const char* from = at;
+            do
+                ++at;
+            while (at < end && XContinues(*at, kXWordPart));
+            if (!typeTaken) {
+                type = std::string_view(from, std::size_t(at - from));
+                typeTaken = true;
+            }
+            break;
+        }
+        case XClass::Delimiter:
+            if (c == '{') {
+                const bool mesh = typeTaken && type == "Mesh";
+                meshes += mesh ? 1 : 0;
+                open.push_back(mesh);
+            } else if (c == '}' && !open.empty()) {
+                open.pop_back();
+            }
+            typeTaken = false;
+            ++at;
+            break;
+        case XClass::Skip: {
+            if (c == '/' && (at + 1 == end || at[1] != '/')) {
+                ++at;
+                break;
+            }
+            const char close = c == '"' ? '"' : c == '<' ? '>' : '\n';
+            const auto* found =
+                static_cast<const char*>(std::memchr(at + 1, close, std::size_t(end - at - 1)));
+            at = found ? (close == '\n' ? found : found + 1) : end;
+            break;
+        }
+        }
+    }
+    return meshes == 1 && facesKnown && faces == 0;
+}
+
 // A PLY file must end its header: Irrlicht's reader looks for the line
 // "end_header" for ever once the file has run out.
 bool PlyComplete(DescriptorFile& file) {
@@ -769,6 +864,19 @@ class Decoders::Check {
         wake_.wait(lock, [this] { return done_; });
     }
 
+    // The triangles of the file's one Mesh (see TextXTriangles), worked out
+    // beside Irrlicht's reading where the file is large enough to need them;
+    // false when they were not. Taken once, after Wait.
+    bool TakeTriangles(std::uint32_t& vertices, std::vector<std::uint32_t>& corners) {
+        std::lock_guard lock(mutex_);
+        if (!triangles_)
+            return false;
+        vertices = vertices_;
+        corners = std::move(corners_);
+        triangles_ = false;
+        return true;
+    }
+
   private:
     void Run() {
         std::unique_lock lock(mutex_);
@@ -786,7 +894,16 @@ class Decoders::Check {
             // ends, and the engine takes that as a file it cannot read.
             if (!TextXComplete(bytes, size))
                 _exit(kFailedCheckExit);
+            // Only a Mesh of more vertices than 16-bit indices address needs
+            // its triangles; each vertex takes a dozen bytes at least.
+            std::uint32_t vertices = 0;
+            std::vector<std::uint32_t> corners;
+            const bool triangles =
+                size >= kTrianglesFrom && TextXTriangles(bytes, size, vertices, corners);
             lock.lock();
+            vertices_ = vertices;
+            corners_ = std::move(corners);
+            triangles_ = triangles;
             bytes_ = nullptr;
             done_ = true;
             wake_.notify_all();
@@ -799,6 +916,10 @@ class Decoders::Check {
     std::size_t size_ = 0;
     bool done_ = true;
     bool stop_ = false;
+    static constexpr std::size_t kTrianglesFrom = std::size_t(65536) * 12;
+    std::uint32_t vertices_ = 0;
+    std::vector<std::uint32_t> corners_;
+    bool triangles_ = false;
     bool running_ = false;
     std::thread thread_; // last: it starts once the fields above are made
 };
@@ -938,6 +1059,41 @@ bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, const AnswerRoom
         anyTriangle = anyTriangle || buffer->getIndexCount() >= 3;
     }
     ok = ok && anyTriangle;
+    // A buffer of 16-bit indices holds at most 65536 addressable vertices:
+    // with more, Irrlicht's readers kept only the low bits of each index, and
+    // its triangles join vertices from all over the mesh. For a text .x file
+    // of one Mesh and one buffer, the whole indices are worked out from the
+    // file's faces (Irrlicht keeps the vertices the faces use, in the file's
+    // order), once they agree with what Irrlicht kept; any other such mesh
+    // is refused rather than shown wrong.
+    std::vector<std::uint32_t> whole;
+    for (irr::u32 b = 0; ok && b < mesh->getMeshBufferCount(); ++b) {
+        const irr::scene::IMeshBuffer* buffer = mesh->getMeshBuffer(b);
+        if (buffer->getIndexType() != irr::video::EIT_16BIT || buffer->getVertexCount() <= 65536)
+            continue;
+        std::uint32_t vertices = 0;
+        ok = text && mesh->getMeshBufferCount() == 1 &&
+             ((decoders.check_ && decoders.check_->TakeTriangles(vertices, whole)) ||
+              TextXTriangles(text.get(), static_cast<std::size_t>(file.getSize()), vertices,
+                             whole)) &&
+             whole.size() == buffer->getIndexCount();
+        // Where each of the file's vertices went in the buffer.
+        std::vector<std::uint32_t> place(ok ? vertices : 0, UINT32_MAX);
+        for (std::size_t i = 0; ok && i < whole.size(); ++i) {
+            ok = whole[i] < vertices;
+            if (ok)
+                place[whole[i]] = 0;
+        }
+        std::uint32_t kept = 0;
+        for (std::uint32_t& p : place)
+            if (p == 0)
+                p = kept++;
+        ok = ok && kept == buffer->getVertexCount();
+        for (std::size_t i = 0; ok && i < whole.size(); ++i) {
+            whole[i] = place[whole[i]];
+            ok = (whole[i] & 0xFFFFu) == buffer->getIndices()[i];
+        }
+    }
     char* out = ok ? room(total) : nullptr;
     ok = out != nullptr;
     if (ok) {
@@ -967,7 +1123,9 @@ bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, const AnswerRoom
                                          {v.TCoords.X, v.TCoords.Y}};
                 put(&w, sizeof w);
             }
-            if (buffer->getIndexType() == irr::video::EIT_32BIT) {
+            if (!whole.empty()) {
+                put(whole.data(), whole.size() * 4);
+            } else if (buffer->getIndexType() == irr::video::EIT_32BIT) {
                 put(buffer->getIndices(), std::size_t(indexCount) * 4);
             } else {
                 for (irr::u32 i = 0; i < indexCount; ++i)

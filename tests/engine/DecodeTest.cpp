@@ -2,14 +2,18 @@
 // file, however short or cut, gets an answer. A decoder that waits for data
 // that never comes is stopped by an alarm far beyond any decoding time and
 // counts as a failure.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -18,6 +22,8 @@
 
 #include "Decode.h"
 #include "HostileFiles.h"
+#include "LargeFiles.h"
+#include "LoaderProtocol.h"
 #include "UniqueFd.h"
 
 namespace {
@@ -216,6 +222,45 @@ TEST(Decoders, PicturesComeWithTheirMipmapLevels) {
         EXPECT_EQ(pixels, c.pixels);
         EXPECT_EQ(levels, c.levels);
     }
+}
+
+// Irrlicht's .x reader keeps a mesh's indices in 16 bits: in a sphere of
+// 81,000 vertices they would wrap round and join vertices from all over it.
+// The decoded triangles are the file's: each joins neighbours.
+TEST(Decoders, MeshesOfMoreVerticesThan16BitIndicesAddressKeepTheirTriangles) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("nq-decode-sphere-" + std::to_string(getpid()) + ".x");
+    nqtest::WriteSphereX(path, 400, 201);
+    const nq::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const auto size = static_cast<long>(std::filesystem::file_size(path));
+    std::filesystem::remove(path);
+    ASSERT_TRUE(fd);
+    const auto decoders = Decoders::Create();
+    ASSERT_TRUE(decoders);
+    DescriptorFile file(fd.Get(), size, "sphere.x");
+    std::string payload;
+    ASSERT_TRUE(DecodeMesh(*decoders, file, payload));
+    // One buffer: its counts, vertices, then indices (LoaderProtocol.h).
+    std::uint32_t head[3];
+    std::memcpy(head, payload.data(), sizeof head);
+    ASSERT_EQ(head[0], 1u);
+    const std::uint32_t vertexCount = head[1], indexCount = head[2];
+    EXPECT_GT(vertexCount, 65536u);
+    ASSERT_EQ(payload.size(), sizeof head + vertexCount * sizeof(nq::wire::WireVertex) +
+                                  std::size_t(indexCount) * 4);
+    std::vector<nq::wire::WireVertex> vertices(vertexCount);
+    std::memcpy(vertices.data(), payload.data() + sizeof head, vertexCount * sizeof vertices[0]);
+    std::vector<std::uint32_t> indices(indexCount);
+    std::memcpy(indices.data(), payload.data() + sizeof head + vertexCount * sizeof vertices[0],
+                indexCount * 4u);
+    float longest = 0;
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        ASSERT_LT(indices[i], vertexCount);
+        const auto& a = vertices[indices[i]].position;
+        const auto& b = vertices[indices[i - i % 3 + (i + 1) % 3]].position;
+        longest = std::max(longest, std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]));
+    }
+    EXPECT_LT(longest, 0.1f); // neighbours on a sphere of radius 1.5 are 0.03 apart
 }
 
 } // namespace
