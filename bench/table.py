@@ -167,6 +167,11 @@ def idle_percent(args):
 
 # Meshes: name, slices, stacks (2 * slices * (stacks - 1) triangles).
 MESHES = (("10k", 100, 51), ("100k", 250, 201), ("1M", 1000, 501))
+# Irrlicht's .x reader keeps 16-bit indices: the bare program's mesh of a
+# million triangles (half a million vertices) is not the file's sphere.
+BROKEN_IN_BARE = (" The bare program does not show this mesh right: Irrlicht's .x reader cuts "
+                  "its indices to 16 bits, and its triangles join vertices from all over the "
+                  "sphere (a flat sliver is drawn); the editor works the whole indices out.")
 # Rounds per size: a fresh process of each side per round; fewer for the
 # large files, whose runs take seconds.
 ROUNDS = {"4k": 7, "10k": 5, "100k": 3, "1M": 2, 1024: 5, 2048: 3, 4096: 2}
@@ -209,6 +214,8 @@ def frame_rows(folder, size):
                     f"frame drawn, {count} events per run, {ROUNDS[label]} runs per side; the "
                     f"editor's event goes through its main loop (EditorApp::Update) as the "
                     f"user's does; the bare program's through Qt's event loop to its paint.")
+            if label == "1M":
+                note += BROKEN_IN_BARE
             try:
                 ratio_row(name, interleaved(
                     f"frame {label} {renderer}",
@@ -232,6 +239,8 @@ def mesh_rows(folder, stalls):
                 f"closes, the main window's activation the next event, then its main loop run; the bare program loads with Irrlicht's getMesh in its own thread.")
         warm_note = ("the same file shown again after the sample sphere, in the same process "
                      "(the bare program's Irrlicht mesh cache answers; the editor reads again).")
+        if label == "1M":
+            note += BROKEN_IN_BARE
         try:
             got = interleaved(
                 f"mesh {label}",
