@@ -124,15 +124,36 @@ XCounts CountsOf(std::string_view type) {
     return XCounts::None;
 }
 
+// The triangles of a text .x file's Mesh objects, gathered while the file is
+// checked (TextXComplete): only for a Mesh of more vertices than 16-bit
+// indices address, whose triangles Irrlicht's reader cannot keep whole.
+struct XTriangles {
+    int meshes = 0;        // Mesh objects in the file
+    bool gathered = false; // the last Mesh's triangles are below
+    std::uint32_t vertices = 0;
+    std::vector<std::uint32_t> corners; // each face a fan from its first corner
+    std::vector<std::uint32_t> face;    // the corners of the face being read
+};
+constexpr std::uint64_t kGatherFromVertices = 65537;
+
 // Where the numbers of one open data object have got to.
 struct XObject {
     XCounts counts = XCounts::None;
-    std::uint64_t seen = 0;  // numbers seen so far
-    std::uint64_t skip = 0;  // numbers still to step over
-    std::uint64_t faces = 0; // faces still to come (Mesh)
-    bool second = false;     // the second count has been read
-    bool inFace = false;     // stepping over a face's indices (Mesh)
+    std::uint64_t seen = 0;       // numbers seen so far
+    std::uint64_t skip = 0;       // numbers still to step over
+    std::uint64_t faces = 0;      // faces still to come (Mesh)
+    bool second = false;          // the second count has been read
+    bool inFace = false;          // stepping over a face's indices (Mesh)
+    XTriangles* gather = nullptr; // a Mesh whose triangles are gathered
 };
+
+// A face's last corner has come: its triangles, as Irrlicht's reader makes
+// them (a fan from the first corner).
+void EndFace(XTriangles& t) {
+    for (std::size_t k = 1; k + 1 < t.face.size(); ++k)
+        t.corners.insert(t.corners.end(), {t.face[0], t.face[k], t.face[k + 1]});
+    t.face.clear();
+}
 
 // The whole number a number token starts with, as Irrlicht's reader takes it
 // for a count (a minus sign makes it wrap round to thousands of millions).
@@ -167,9 +188,13 @@ bool TakeNumber(XObject& object, const char* token, std::size_t length, std::uin
         break;
     }
     if (object.skip > 0) {
+        if (object.inFace && object.gather)
+            object.gather->face.push_back(static_cast<std::uint32_t>(CountValue(token, length)));
         if (--object.skip == 0 && object.inFace) {
             object.inFace = false;
             --object.faces;
+            if (object.gather)
+                EndFace(*object.gather);
         }
         return true;
     }
@@ -177,12 +202,21 @@ bool TakeNumber(XObject& object, const char* token, std::size_t length, std::uin
     if (index == 0) { // elements or vertices
         const std::uint64_t value = CountValue(token, length);
         object.skip = (mesh ? 3 : 4) * std::min(value, fileSize + 1);
+        if (object.gather && value >= kGatherFromVertices && value <= fileSize) {
+            object.gather->vertices = static_cast<std::uint32_t>(value);
+            object.gather->corners.clear();
+            object.gather->gathered = true;
+        } else {
+            object.gather = nullptr;
+        }
         return value <= fileSize;
     }
     if (!object.second) { // data words or faces
         const std::uint64_t value = CountValue(token, length);
         object.second = true;
         object.faces = mesh ? value : 0;
+        if (object.gather && value <= fileSize)
+            object.gather->corners.reserve(3 * value);
         return value <= fileSize;
     }
     if (object.faces == 0)
@@ -281,8 +315,9 @@ bool ReadTextX(DescriptorFile& file, std::unique_ptr<char[]>& whole) {
 // such a list takes a byte of the file at least. Irrlicht's reader takes what
 // it found before the end of a cut file as the whole mesh, and walks a list
 // as long as its count says, however short the file: a face of three million
-// corners in a file of 6 KB took seconds to read and more to show.
-bool TextXComplete(const char* bytes, std::size_t size) {
+// corners in a file of 6 KB took seconds to read and more to show. The
+// triangles of a large Mesh are gathered into `triangles` on the way.
+bool TextXComplete(const char* bytes, std::size_t size, XTriangles* triangles) {
     // The scan runs over every byte of a file that may be a hundred
     // megabytes, so it looks each byte up in one table and takes the value of
     // a number only when it is counted.
@@ -322,6 +357,11 @@ bool TextXComplete(const char* bytes, std::size_t size) {
         case XClass::Delimiter:
             if (c == '{') {
                 open.push_back({CountsOf(typeTaken ? type : std::string_view())});
+                if (triangles && typeTaken && type == "Mesh") {
+                    ++triangles->meshes;
+                    triangles->gathered = false;
+                    open.back().gather = triangles;
+                }
             } else if (c == '}') {
                 if (open.empty())
                     return false;
@@ -348,101 +388,6 @@ bool TextXComplete(const char* bytes, std::size_t size) {
         }
     }
     return open.empty();
-}
-
-// The corners of the triangles of a text .x file's one Mesh object, each
-// face made a fan from its first corner as Irrlicht's reader makes it, with
-// the Mesh's vertex count; false unless the file holds exactly one Mesh whose
-// faces can be read. The file has passed TextXComplete.
-bool TextXTriangles(const char* bytes, std::size_t size, std::uint32_t& vertices,
-                    std::vector<std::uint32_t>& corners) {
-    corners.clear();
-    int meshes = 0;
-    std::vector<bool> open; // whether each open object is a Mesh
-    std::string_view type;
-    bool typeTaken = false;
-    // The Mesh's numbers: its vertex count, the vertices' coordinates, its
-    // face count, then each face's corner count and corners.
-    std::uint64_t seen = 0, skip = 0, faces = 0, faceCorners = 0;
-    std::vector<std::uint32_t> face;
-    bool facesKnown = false;
-    const char* const end = bytes + size;
-    const char* at = bytes + 16;
-    while (at < end) {
-        const char c = *at;
-        switch (XClassOf(c)) {
-        case XClass::Other:
-            ++at;
-            break;
-        case XClass::Number: {
-            const char* from = at;
-            do
-                ++at;
-            while (at < end && XContinues(*at, kXNumberPart));
-            if (open.empty() || !open.back())
-                break;
-            if (seen++ > 0 && skip > 0) { // a vertex's coordinate
-                --skip;
-                break;
-            }
-            const std::uint64_t value = CountValue(from, std::size_t(at - from));
-            if (seen == 1) {
-                vertices = static_cast<std::uint32_t>(value);
-                skip = 3 * value;
-            } else if (!facesKnown) {
-                faces = value;
-                facesKnown = true;
-            } else if (faces > 0 && faceCorners == 0) {
-                if (value < 3)
-                    return false;
-                faceCorners = value;
-                face.clear();
-            } else if (faceCorners > 0) {
-                face.push_back(static_cast<std::uint32_t>(value));
-                if (--faceCorners == 0) {
-                    for (std::size_t k = 1; k + 1 < face.size(); ++k)
-                        corners.insert(corners.end(), {face[0], face[k], face[k + 1]});
-                    --faces;
-                }
-            }
-            break;
-        }
-        case XClass::Word: {
-            const char* from = at;
-            do
-                ++at;
-            while (at < end && XContinues(*at, kXWordPart));
-            if (!typeTaken) {
-                type = std::string_view(from, std::size_t(at - from));
-                typeTaken = true;
-            }
-            break;
-        }
-        case XClass::Delimiter:
-            if (c == '{') {
-                const bool mesh = typeTaken && type == "Mesh";
-                meshes += mesh ? 1 : 0;
-                open.push_back(mesh);
-            } else if (c == '}' && !open.empty()) {
-                open.pop_back();
-            }
-            typeTaken = false;
-            ++at;
-            break;
-        case XClass::Skip: {
-            if (c == '/' && (at + 1 == end || at[1] != '/')) {
-                ++at;
-                break;
-            }
-            const char close = c == '"' ? '"' : c == '<' ? '>' : '\n';
-            const auto* found =
-                static_cast<const char*>(std::memchr(at + 1, close, std::size_t(end - at - 1)));
-            at = found ? (close == '\n' ? found : found + 1) : end;
-            break;
-        }
-        }
-    }
-    return meshes == 1 && facesKnown && faces == 0;
 }
 
 // A PLY file must end its header: Irrlicht's reader looks for the line
@@ -864,17 +809,10 @@ class Decoders::Check {
         wake_.wait(lock, [this] { return done_; });
     }
 
-    // The triangles of the file's one Mesh (see TextXTriangles), worked out
-    // beside Irrlicht's reading where the file is large enough to need them;
-    // false when they were not. Taken once, after Wait.
-    bool TakeTriangles(std::uint32_t& vertices, std::vector<std::uint32_t>& corners) {
+    // The triangles the check gathered (see XTriangles); taken after Wait.
+    XTriangles TakeTriangles() {
         std::lock_guard lock(mutex_);
-        if (!triangles_)
-            return false;
-        vertices = vertices_;
-        corners = std::move(corners_);
-        triangles_ = false;
-        return true;
+        return std::move(triangles_);
     }
 
   private:
@@ -892,18 +830,11 @@ class Decoders::Check {
             // Irrlicht's reader cannot be stopped half way through a file
             // that fails, and may walk its lists for seconds: the process
             // ends, and the engine takes that as a file it cannot read.
-            if (!TextXComplete(bytes, size))
+            XTriangles triangles;
+            if (!TextXComplete(bytes, size, &triangles))
                 _exit(kFailedCheckExit);
-            // Only a Mesh of more vertices than 16-bit indices address needs
-            // its triangles; each vertex takes a dozen bytes at least.
-            std::uint32_t vertices = 0;
-            std::vector<std::uint32_t> corners;
-            const bool triangles =
-                size >= kTrianglesFrom && TextXTriangles(bytes, size, vertices, corners);
             lock.lock();
-            vertices_ = vertices;
-            corners_ = std::move(corners);
-            triangles_ = triangles;
+            triangles_ = std::move(triangles);
             bytes_ = nullptr;
             done_ = true;
             wake_.notify_all();
@@ -916,10 +847,7 @@ class Decoders::Check {
     std::size_t size_ = 0;
     bool done_ = true;
     bool stop_ = false;
-    static constexpr std::size_t kTrianglesFrom = std::size_t(65536) * 12;
-    std::uint32_t vertices_ = 0;
-    std::vector<std::uint32_t> corners_;
-    bool triangles_ = false;
+    XTriangles triangles_;
     bool running_ = false;
     std::thread thread_; // last: it starts once the fields above are made
 };
@@ -1029,6 +957,7 @@ bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, const AnswerRoom
     bytes = 0;
     irr::scene::ISceneManager* scene = decoders.Scene();
     std::unique_ptr<char[]> text;
+    XTriangles triangles;
     if (!PlyComplete(file) || !Md2Complete(file) || !OuterChunkComplete(file) ||
         !CsmComplete(file) || !ReadTextX(file, text))
         return false;
@@ -1036,15 +965,17 @@ bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, const AnswerRoom
         const auto size = static_cast<std::size_t>(file.getSize());
         if (decoders.check_)
             decoders.check_->Start(text.get(), size);
-        else if (!TextXComplete(text.get(), size))
+        else if (!TextXComplete(text.get(), size, &triangles))
             return false;
         file.ServeFrom(text.get());
     }
     file.seek(0);
     irr::scene::IAnimatedMesh* animated = scene->getMesh(&file);
     // A file that fails its check beside ends the process before this.
-    if (text && decoders.check_)
+    if (text && decoders.check_) {
         decoders.check_->Wait();
+        triangles = decoders.check_->TakeTriangles();
+    }
     irr::scene::IMesh* mesh = animated ? animated->getMesh(0) : nullptr;
     bool ok =
         mesh != nullptr && !file.ReadPastEnd() && mesh->getMeshBufferCount() <= wire::kMaxMeshCount;
@@ -1063,19 +994,17 @@ bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, const AnswerRoom
     // with more, Irrlicht's readers kept only the low bits of each index, and
     // its triangles join vertices from all over the mesh. For a text .x file
     // of one Mesh and one buffer, the whole indices are worked out from the
-    // file's faces (Irrlicht keeps the vertices the faces use, in the file's
-    // order), once they agree with what Irrlicht kept; any other such mesh
-    // is refused rather than shown wrong.
+    // file's faces, gathered while the file was checked (Irrlicht keeps the
+    // vertices the faces use, in the file's order), once they agree with what
+    // Irrlicht kept; any other such mesh is refused rather than shown wrong.
     std::vector<std::uint32_t> whole;
     for (irr::u32 b = 0; ok && b < mesh->getMeshBufferCount(); ++b) {
         const irr::scene::IMeshBuffer* buffer = mesh->getMeshBuffer(b);
         if (buffer->getIndexType() != irr::video::EIT_16BIT || buffer->getVertexCount() <= 65536)
             continue;
-        std::uint32_t vertices = 0;
-        ok = text && mesh->getMeshBufferCount() == 1 &&
-             ((decoders.check_ && decoders.check_->TakeTriangles(vertices, whole)) ||
-              TextXTriangles(text.get(), static_cast<std::size_t>(file.getSize()), vertices,
-                             whole)) &&
+        const std::uint32_t vertices = triangles.vertices;
+        whole = std::move(triangles.corners);
+        ok = mesh->getMeshBufferCount() == 1 && triangles.meshes == 1 && triangles.gathered &&
              whole.size() == buffer->getIndexCount();
         // Where each of the file's vertices went in the buffer.
         std::vector<std::uint32_t> place(ok ? vertices : 0, UINT32_MAX);
