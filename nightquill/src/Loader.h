@@ -33,9 +33,11 @@ constexpr int kStallBaseMs = 3000;
 // stopped, or did not start) is replaced and the request sent again.
 constexpr int kAcceptLimitMs = 2000;
 // How long a load made while a window is served waits for the loader's
-// answer before it returns without one: long enough for a small file, short
-// enough for the window to go on answering.
-constexpr int kAnswerWaitMs = 30;
+// answer before it returns without one: long enough for a small file (a mesh
+// of a hundred thousand triangles comes in about 40 ms), short enough for the
+// window to go on answering. An answer that comes later is taken at the
+// host's next step, a tick of its loop later.
+constexpr int kAnswerWaitMs = 45;
 // Larger files are not read: no texture or mesh of a sane size comes near.
 constexpr off_t kMaxFileSize = off_t(256) << 20;
 
