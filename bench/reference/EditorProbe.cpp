@@ -11,12 +11,12 @@
 //                           going in and out, each taken by one pass of the
 //                           main loop; "frame_ms <median>"
 //   --load M SAMPLE         the mesh setting changed to M, then to SAMPLE and
-//                           to M again, the loop run until each shows;
-//                           "first_ms", "warm_ms", "stall_ms" (the longest
-//                           time between two passes of the main loop)
+//                           to M again, the loop run until each shows (and
+//                           one pass more for its frame); "first_ms", "warm_ms", "stall_ms" (the
+//                           longest time between two passes of the main loop)
 //   --apply NAME0 NAME1     the two textures put on the material as an edit
-//                           does, the loop run until both show; "apply_ms",
-//                           "stall_ms"
+//                           does, the loop run until both show (and one
+//                           pass more for their frame); "apply_ms", "stall_ms"
 //   --switch N              N times: DIR/a<i>.png and DIR/b<i>.png written
 //                           over the files in use (layer0.png, layer1.png),
 //                           the material applied, the loop run until both
@@ -51,18 +51,32 @@ constexpr double kGiveUpMs = 120000.0;
 
 double stall = 0.0;
 
-// Main-loop passes until `done` holds after one; the longest time between
-// two passes (or the work before the first) goes to `stall`. False when it
-// never held.
-bool LoopUntil(double since, const std::function<bool()>& done) {
+// One more pass of the main loop, at once: the engine leaves the picture of a
+// step that took a large file to the next frame, so the frame that shows what
+// arrived may be this one (else it costs a comparison). Counted in `stall`.
+void OneMorePass(double& last) {
+    gui::PostEvent(gui::Event{gui::WindowActivate, MainWindow::mainWindow, 0, 0, 0, {}});
+    EditorApp::Update();
+    const double now = NowMs();
+    stall = std::max(stall, now - last);
+    last = now;
+}
+
+// Main-loop passes until `done` holds after one (and, `toFrame`, one pass
+// more, for the frame that shows it); the longest time between two passes (or
+// the work before the first) goes to `stall`. False when it never held.
+bool LoopUntil(double since, const std::function<bool()>& done, bool toFrame = false) {
     double last = since;
     for (;;) {
         EditorApp::Update();
         const double now = NowMs();
         stall = std::max(stall, now - last);
         last = now;
-        if (done())
+        if (done()) {
+            if (toFrame)
+                OneMorePass(last);
             return true;
+        }
         if (now - since > kGiveUpMs)
             return false;
     }
@@ -99,7 +113,8 @@ double ShowMesh(const std::string& name) {
     EditorSettings::mesh = name;
     gui::FlushEvents();
     gui::PostEvent(gui::Event{gui::WindowActivate, MainWindow::mainWindow, 0, 0, 0, {}});
-    if (!LoopUntil(t0, [&] { return MaterialView::loadedMesh == name; }))
+    if (!LoopUntil(
+            t0, [&] { return MaterialView::loadedMesh == name; }, true))
         return -1.0;
     return NowMs() - t0;
 }
@@ -127,7 +142,7 @@ double ApplyTextures(const std::string& name0, const std::string& name1) {
     const double t0 = NowMs();
     MaterialData::textureFiles = {name0, name1};
     MaterialData::Apply();
-    if (!LoopUntil(t0, BothShown))
+    if (!LoopUntil(t0, BothShown, true))
         return -1.0;
     return NowMs() - t0;
 }

@@ -131,6 +131,9 @@ class EngineContext {
     // Run just before a device is dropped; see AtDeviceDrop.
     std::vector<void (*)()> dropHooks;
     FrameInProgress frame;
+    // The last frame was left to the next one after a step that took a
+    // large answer (SceneFrame.cpp): the next is drawn whatever its step did.
+    bool frameDeferred = false;
     Owned<frame::Pictures> pictures = frame::NewPictures();     // FrameState.cpp
     Owned<ShaderVariants> shaderVariants = NewShaderVariants(); // MaterialShaders.cpp
     irr::video::SColor glowBackground{255, 0, 0, 0};            // VertexGlow.cpp

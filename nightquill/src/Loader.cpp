@@ -685,6 +685,10 @@ void Poll() {
     }
 }
 
+bool StepTookLarge() {
+    return Loaders().stepTookLarge;
+}
+
 void NewStep() {
     State& s = Loaders();
     ++s.step;

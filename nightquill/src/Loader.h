@@ -73,6 +73,9 @@ void Poll();
 // make into a texture or mesh) and nothing else. A large answer that comes
 // whole within a step is held for the next one.
 void NewStep();
+// Whether the host's current step has taken a large answer (a texture made or
+// a mesh built of it, tens of milliseconds).
+bool StepTookLarge();
 
 // Waits until no read of the path is pending, at most until `ms`
 // milliseconds after that read was requested (negative: until it is done,

@@ -3,6 +3,7 @@
 #include "Display.h"
 #include "Engine.h"
 #include "FrameState.h"
+#include "Loader.h"
 #include "Nodes.h"
 #include "Offscreen.h"
 #include "Ops.h"
@@ -24,6 +25,14 @@ int nq::nqSceneAmbient(nq_color color) {
 // picture depends on with the last frame presented (FrameState.h) and starts
 // drawing only when something differs, and nqSceneEnd presents only what was
 // drawn. An idle preview then costs a comparison per frame, not a render.
+//
+// A step of the host that took a large answer from the loaders (a 4096 x 4096
+// picture made into a texture, a mesh of a million triangles built, each tens
+// of milliseconds) leaves its new picture to the next frame, a tick of the
+// host's loop later: the screen shows the last picture once more, and the
+// work of that step and the first frame of what it brought are not done in
+// one pass of the host's loop, which goes on answering between them. The
+// frame after such a frame is always drawn.
 namespace {
 
 // How thick the fog of fogged materials is, per world unit (exponential).
@@ -113,11 +122,15 @@ int nq::nqSceneRender(nq_handle camera) {
     if (!current.drawing) {
         if (current.renders == 1 && !current.skipped) {
             nq::AimCamera(cam);
-            if (nq::frame::SameAsLast(cam, current.flags, current.background)) {
+            bool& deferred = nq::Engine().frameDeferred;
+            const bool same = nq::frame::SameAsLast(cam, current.flags, current.background);
+            if (same || (nq::loader::StepTookLarge() && !deferred && nq::DisplayIsOpen())) {
+                deferred = !same;
                 current.skipped = true;
                 current.firstCamera = cam;
                 return 1;
             }
+            deferred = false;
             BeginDrawing();
         } else {
             // A second camera in a frame whose first one was left undrawn:

@@ -162,7 +162,11 @@ int LoadPreviewMesh() {
     previewNode = node;
     loadedMesh = mesh;
     loadedMeshFile = EditorSettings::path + mesh;
+    // What has been read so far (the mesh's own read among it) goes on the
+    // material now: the next step applies it again only for later reads.
+    const int arrived = nqLoadsArrived();
     MaterialData::Apply();
+    readsArrived = arrived;
     return 1;
 }
 

@@ -92,6 +92,36 @@ TEST_F(LargeFileTest, EachStepOfAHostTakesOneLargePictureAtMost) {
     EXPECT_NE(tb, 0);
 }
 
+// A step that took a large answer (a picture made into a texture, tens of
+// milliseconds) leaves its new picture to the next frame: the window shows
+// the last one once more, and the next step's frame shows the new one.
+TEST_F(LargeFileTest, AStepThatTookALargePictureShowsItsChangesAtTheNextFrame) {
+    constexpr int kSide = 64;
+    TestWindow window(kSide, kSide);
+    ASSERT_EQ(nqDisplayOpen(kSide, kSide, 32, NQ_DRIVER_OPENGL, window.Id()), 1);
+    const nq_handle camera = nqCameraNode(0);
+    const nq_color blue = Argb(255, 0, 0, 255), red = Argb(255, 255, 0, 0);
+    EXPECT_STREQ(nqLoadPending(), "");
+    DrawFrame(camera, blue);
+    ASSERT_TRUE(Near(window.Pixel(kSide / 2, kSide / 2), Rgb{0, 0, 255}));
+    WriteLargePng(dir / "a.png", 2048, true);
+    const std::string a = (dir / "a.png").string();
+    EXPECT_EQ(nqTextureLoad(a.c_str(), 1 | NQ_TEXTURE_READ_AHEAD), 0);
+    // Steps until one takes the picture; its frame keeps the last picture.
+    const int before = nqLoadsArrived();
+    int steps = 0;
+    while (steps++ < 1000 && nqLoadsArrived() == before) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        nqLoadPending();
+    }
+    ASSERT_NE(nqLoadsArrived(), before);
+    DrawFrame(camera, red);
+    EXPECT_TRUE(Near(window.Pixel(kSide / 2, kSide / 2), Rgb{0, 0, 255}));
+    nqLoadPending();
+    DrawFrame(camera, red);
+    EXPECT_TRUE(Near(window.Pixel(kSide / 2, kSide / 2), Rgb{255, 0, 0}));
+}
+
 // A plain material without a highlight, or on a dense mesh, is drawn by the
 // fixed pipeline, lit per vertex: it must look as the per-pixel shader draws
 // it.
