@@ -870,6 +870,36 @@ std::unique_ptr<Decoders> Decoders::Create(bool checkBeside) {
 
 namespace {
 
+// The whole indices of a buffer whose 16-bit indices cannot address all of
+// its vertices, worked out from a text .x file's triangles: Irrlicht keeps the
+// vertices the faces use, in the file's order, so a file vertex's place in the
+// buffer is how many used ones come before it. False unless they agree with
+// the low bits Irrlicht kept.
+bool WholeIndices(XTriangles& triangles, const irr::scene::IMeshBuffer& buffer,
+                  std::vector<std::uint32_t>& whole) {
+    whole = std::move(triangles.corners);
+    if (triangles.meshes != 1 || !triangles.gathered || whole.size() != buffer.getIndexCount())
+        return false;
+    std::vector<bool> used(triangles.vertices, false);
+    for (const std::uint32_t corner : whole) {
+        if (corner >= triangles.vertices)
+            return false;
+        used[corner] = true;
+    }
+    std::vector<std::uint32_t> place(triangles.vertices);
+    std::uint32_t kept = 0;
+    for (std::uint32_t v = 0; v < triangles.vertices; ++v)
+        place[v] = used[v] ? kept++ : 0;
+    if (kept != buffer.getVertexCount())
+        return false;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        whole[i] = place[whole[i]];
+        if ((whole[i] & 0xFFFFu) != buffer.getIndices()[i])
+            return false;
+    }
+    return true;
+}
+
 // An answer put into `payload` by a decoder that writes into the room it
 // asks for.
 template <typename Decode> bool IntoString(std::string& payload, Decode decode) {
@@ -994,34 +1024,13 @@ bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, const AnswerRoom
     // with more, Irrlicht's readers kept only the low bits of each index, and
     // its triangles join vertices from all over the mesh. For a text .x file
     // of one Mesh and one buffer, the whole indices are worked out from the
-    // file's faces, gathered while the file was checked (Irrlicht keeps the
-    // vertices the faces use, in the file's order), once they agree with what
-    // Irrlicht kept; any other such mesh is refused rather than shown wrong.
+    // file's faces, gathered while the file was checked (WholeIndices); any
+    // other such mesh is refused rather than shown wrong.
     std::vector<std::uint32_t> whole;
     for (irr::u32 b = 0; ok && b < mesh->getMeshBufferCount(); ++b) {
         const irr::scene::IMeshBuffer* buffer = mesh->getMeshBuffer(b);
-        if (buffer->getIndexType() != irr::video::EIT_16BIT || buffer->getVertexCount() <= 65536)
-            continue;
-        const std::uint32_t vertices = triangles.vertices;
-        whole = std::move(triangles.corners);
-        ok = mesh->getMeshBufferCount() == 1 && triangles.meshes == 1 && triangles.gathered &&
-             whole.size() == buffer->getIndexCount();
-        // Where each of the file's vertices went in the buffer.
-        std::vector<std::uint32_t> place(ok ? vertices : 0, UINT32_MAX);
-        for (std::size_t i = 0; ok && i < whole.size(); ++i) {
-            ok = whole[i] < vertices;
-            if (ok)
-                place[whole[i]] = 0;
-        }
-        std::uint32_t kept = 0;
-        for (std::uint32_t& p : place)
-            if (p == 0)
-                p = kept++;
-        ok = ok && kept == buffer->getVertexCount();
-        for (std::size_t i = 0; ok && i < whole.size(); ++i) {
-            whole[i] = place[whole[i]];
-            ok = (whole[i] & 0xFFFFu) == buffer->getIndices()[i];
-        }
+        if (buffer->getIndexType() == irr::video::EIT_16BIT && buffer->getVertexCount() > 65536)
+            ok = mesh->getMeshBufferCount() == 1 && WholeIndices(triangles, *buffer, whole);
     }
     char* out = ok ? room(total) : nullptr;
     ok = out != nullptr;

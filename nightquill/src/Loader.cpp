@@ -567,6 +567,15 @@ void Move(bool stepped) {
     Dispatch();
 }
 
+// Move, where running out of memory in the engine itself leaves the reads to
+// go on at the next poll.
+void MoveOn(bool stepped) {
+    try {
+        Move(stepped);
+    } catch (...) {
+    }
+}
+
 // Whether the host's current step can still bring a read that `match` names
 // to its end: bytes left to read for it, or its held answer to take.
 bool StepCanEnd(const std::function<bool(const Job&)>& match) {
@@ -607,11 +616,7 @@ void WaitOnce(Clock::time_point deadline, bool stepped) {
         poll(fds.data(), count, timeout);
     else if (timeout > 0)
         usleep(1000);
-    try {
-        Move(stepped);
-    } catch (...) {
-        // Out of memory in the engine itself: the reads go on at the next poll.
-    }
+    MoveOn(stepped);
 }
 
 } // namespace
@@ -678,11 +683,7 @@ bool Pending(wire::Kind kind, const std::string& path) {
 }
 
 void Poll() {
-    try {
-        Move(true);
-    } catch (...) {
-        // Out of memory in the engine itself: the reads go on at the next poll.
-    }
+    MoveOn(true);
 }
 
 bool StepTookLarge() {
