@@ -1,5 +1,6 @@
 #include "Decode.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "LoaderProtocol.h"
+#include "TextX.h"
 
 // Irrlicht's own factories for what a device is made of. Its headers leave
 // them out; its library (static or shared) defines them with these types.
@@ -288,11 +290,57 @@ bool HasExtension(DescriptorFile& file, const char* extension) {
     return true;
 }
 
+// The whole of a file's bytes, followed by a zero byte: mapped from the file
+// where the zero comes with it (the rest of a mapped file's last page reads
+// as zeros), which spares a copy of a file of tens of megabytes; else read.
+class WholeFile {
+  public:
+    WholeFile() = default;
+    WholeFile(const WholeFile&) = delete;
+    WholeFile& operator=(const WholeFile&) = delete;
+    ~WholeFile() {
+        if (mapped_ != MAP_FAILED)
+            munmap(mapped_, mappedSize_);
+    }
+
+    const char* get() const { return data_; }
+    explicit operator bool() const { return data_ != nullptr; }
+
+    bool Read(DescriptorFile& file) {
+        const auto size = static_cast<std::size_t>(file.getSize());
+        const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        // A file of another size than the one asked for is read: its bytes
+        // past `size` would stand where the zero must. (Its end is found
+        // with lseek: the C library's fstat is a call the loader may not make.)
+        const off_t end = lseek(file.Descriptor(), 0, SEEK_END);
+        if (size % page != 0 && end >= 0 && static_cast<std::size_t>(end) == size) {
+            mapped_ =
+                mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.Descriptor(), 0);
+            if (mapped_ != MAP_FAILED) {
+                mappedSize_ = size;
+                data_ = static_cast<const char*>(mapped_);
+                return true;
+            }
+        }
+        // Not cleared first: every byte is read over at once.
+        copy_.reset(new char[size + 1]);
+        copy_[size] = '\0';
+        data_ = copy_.get();
+        return file.seek(0) &&
+               file.read(copy_.get(), static_cast<irr::u32>(size)) == static_cast<irr::s32>(size);
+    }
+
+  private:
+    std::unique_ptr<char[]> copy_;
+    void* mapped_ = MAP_FAILED;
+    std::size_t mappedSize_ = 0;
+    const char* data_ = nullptr;
+};
+
 // The whole of a text .x file, read once: its counts are checked on these
-// bytes and Irrlicht reads these same bytes. Empty for any other file; false
-// when the file cannot be read.
-bool ReadTextX(DescriptorFile& file, std::unique_ptr<char[]>& whole) {
-    whole.reset();
+// bytes and Irrlicht reads these same bytes. Nothing for any other file;
+// false when the file cannot be read.
+bool ReadTextX(DescriptorFile& file, WholeFile& whole) {
     if (!HasExtension(file, "x"))
         return true;
     const std::size_t size = static_cast<std::size_t>(file.getSize());
@@ -303,10 +351,7 @@ bool ReadTextX(DescriptorFile& file, std::unique_ptr<char[]>& whole) {
         return false;
     if (std::memcmp(head, "xof ", 4) != 0 || std::memcmp(head + 8, "txt ", 4) != 0)
         return true; // binary or compressed: its reader checks its own sizes
-    // Not cleared first: every byte is read over at once.
-    whole.reset(new char[size]);
-    return file.seek(0) &&
-           file.read(whole.get(), static_cast<irr::u32>(size)) == static_cast<irr::s32>(size);
+    return whole.Read(file);
 }
 
 // A text .x file must close every brace it opens, and every count of a list
@@ -854,8 +899,9 @@ class Decoders::Check {
 
 Decoders::~Decoders() = default;
 
-std::unique_ptr<Decoders> Decoders::Create(bool checkBeside) {
+std::unique_ptr<Decoders> Decoders::Create(bool checkBeside, bool plainTextX) {
     std::unique_ptr<Decoders> made(new Decoders());
+    made->plainTextX_ = plainTextX;
     if (checkBeside)
         made->check_ = std::make_unique<Check>();
     made->files_ = IrrRef<irr::io::IFileSystem>::Adopt(irr::io::createFileSystem());
@@ -986,13 +1032,23 @@ bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, const AnswerRoom
                 std::size_t& bytes) {
     bytes = 0;
     irr::scene::ISceneManager* scene = decoders.Scene();
-    std::unique_ptr<char[]> text;
+    WholeFile text;
     XTriangles triangles;
     if (!PlyComplete(file) || !Md2Complete(file) || !OuterChunkComplete(file) ||
         !CsmComplete(file) || !ReadTextX(file, text))
         return false;
     if (text) {
         const auto size = static_cast<std::size_t>(file.getSize());
+        if (decoders.plainTextX_) {
+            switch (DecodePlainTextX(text.get(), size, room, bytes)) {
+            case PlainX::Answered:
+                return true;
+            case PlainX::NoRoom:
+                return false;
+            case PlainX::NotPlain:
+                break;
+            }
+        }
         if (decoders.check_)
             decoders.check_->Start(text.get(), size);
         else if (!TextXComplete(text.get(), size, &triangles))

@@ -30,7 +30,10 @@ class Decoders {
     // counts and braces are checked on a second thread while Irrlicht reads
     // it, instead of before, and a file that fails ends the process with
     // kFailedCheckExit: for the loader process, which the engine replaces.
-    static std::unique_ptr<Decoders> Create(bool checkBeside = false);
+    // With `plainTextX`, text .x files of the plain shape exporters write are
+    // read by a reader of the loader's own (see TextX.h), others by
+    // Irrlicht's.
+    static std::unique_ptr<Decoders> Create(bool checkBeside = false, bool plainTextX = true);
     ~Decoders();
 
     irr::video::IVideoDriver* Driver() const { return driver_.Get(); }
@@ -46,6 +49,7 @@ class Decoders {
     Decoders() = default;
 
     std::unique_ptr<Check> check_;
+    bool plainTextX_ = true;
 
     // Dropped in the reverse order: the scene manager holds the driver and
     // the file system, the driver the file system.
@@ -70,6 +74,7 @@ class DescriptorFile : public irr::io::IReadFile {
     long getSize() const override { return size_; }
     long getPos() const override { return pos_; }
     const irr::io::path& getFileName() const override { return name_; }
+    int Descriptor() const { return fd_; }
 
     // Whether the loader reading from the start (its last seek to 0) asked
     // for bytes past the end: the file was cut short.

@@ -24,6 +24,7 @@
 #include "HostileFiles.h"
 #include "LargeFiles.h"
 #include "LoaderProtocol.h"
+#include "TextX.h"
 #include "UniqueFd.h"
 
 namespace {
@@ -224,43 +225,313 @@ TEST(Decoders, PicturesComeWithTheirMipmapLevels) {
     }
 }
 
+// The answer of a mesh decode of `bytes` in this process; empty when refused.
+std::string DecodeMeshHere(const std::string& bytes, const std::string& name, bool plainTextX) {
+    char path[] = "/tmp/nq-decode-XXXXXX";
+    const nq::UniqueFd fd(mkstemp(path));
+    unlink(path);
+    if (!fd || write(fd.Get(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        return "not written";
+    const auto decoders = Decoders::Create(false, plainTextX);
+    if (!decoders)
+        return "no decoders";
+    DescriptorFile file(fd.Get(), static_cast<long>(bytes.size()), name);
+    std::string payload;
+    return DecodeMesh(*decoders, file, payload) ? payload : std::string();
+}
+
+// Whether the loader's own reader takes the text .x file (else Irrlicht's).
+bool ReadAsPlain(std::string text) {
+    const std::size_t size = text.size();
+    text.push_back('\0');
+    std::size_t bytes = 0;
+    std::string answer;
+    return nq::loader::DecodePlainTextX(
+               text.data(), size,
+               [&answer](std::size_t n) {
+                   answer.resize(n);
+                   return answer.data();
+               },
+               bytes) == nq::loader::PlainX::Answered;
+}
+
+std::string MediaFile(const std::string& name) {
+    std::ifstream in(std::string(NQ_MEDIA_DIR) + "/meshes/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Faces of four and three corners, no materials, a mesh without a frame.
+const char* const kPolygons = R"(xof 0303txt 0032
+Mesh {
+ 5;
+ 0.0;0.0;0.0;,
+ 1.0;0.0;0.0;,
+ 1.0;1.0;0.0;,
+ 0.0;1.0;0.0;,
+ 0.5;1.5;0.25;;
+ 2;
+ 4;0,1,2,3;,
+ 3;3,2,4;;
+ MeshNormals {
+  2;
+  0.0;0.0;1.0;,
+  0.0;0.6;0.8;;
+  2;
+  4;0,0,0,0;,
+  3;1,1,1;;
+ }
+ MeshTextureCoords {
+  5;
+  0.0;1.0;,
+  1.0;1.0;,
+  1.0;0.0;,
+  0.0;0.0;,
+  0.5;-0.5;;
+ }
+}
+)";
+
+// Two materials sharing vertices (each face of the second material copies
+// the vertices it takes from the first), a vertex no face uses, frames in a
+// frame, a template, comments, a header and a texture.
+const char* const kSharedVertices = R"(xof 0302txt 0064
+// written by hand
+template Vector {
+ <3D82AB5E-62DA-11cf-AB39-0020AF71E433>
+ FLOAT x;
+ FLOAT y;
+ FLOAT z;
+}
+Header {
+ 1;
+ 0;
+ 1;
+}
+# a frame in a frame
+Frame Root {
+ FrameTransformMatrix {
+  1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,2.0,0.0,0.0,1.0;;
+ }
+ Frame Inner {
+  Mesh Strip {
+   6;
+   0.0;0.0;0.0;,
+   1.0;0.0;0.0;,
+   1.0;1.0;0.0;,
+   0.0;1.0;0.0;,
+   2.0;0.0;0.0;,
+   9.0;9.0;9.0;;
+   3;
+   3;0,1,2;,
+   3;0,2,3;,
+   3;1,4,2;;
+   MeshNormals {
+    1;
+    0.0;0.0;1.0;;
+    3;
+    3;0,0,0;,
+    3;0,0,0;,
+    3;0,0,0;;
+   }
+   MeshTextureCoords {
+    5;
+    0.0;0.0;,
+    1.0;0.0;,
+    1.0;1.0;,
+    0.0;1.0;,
+    2.0;0.0;;
+   }
+   MeshMaterialList {
+    2;
+    3;
+    0,1,1;;
+    Material Red {
+     0.8;0.1;0.1;1.0;;
+     12.5;
+     0.5;0.5;0.5;;
+     0.0;0.0;0.0;;
+     TextureFilename {
+      "red.png";
+     }
+    }
+    Material {
+     0.2;0.4;0.6;0.5;;
+     0.0;
+     0.0;0.0;0.0;;
+     0.1;0.1;0.1;;
+    }
+   }
+  }
+ }
+}
+)";
+
+// One face's material for all faces, a material no face uses, a second
+// mesh whose normals are given for its first face only. (Irrlicht's reader
+// leaves the normals and texture coordinates a file does not give undefined:
+// every vertex here has both.)
+const char* const kTwoMeshes = R"(xof 0303txt 0032
+Frame A {
+ Mesh First {
+  4;
+  0.0;0.0;0.0;,
+  1.0;0.0;0.0;,
+  1.0;1.0;0.0;,
+  0.0;1.0;0.0;;
+  2;
+  3;0,1,2;,
+  3;0,2,3;;
+  MeshNormals {
+   1;
+   0.0;0.0;1.0;;
+   2;
+   3;0,0,0;,
+   3;0,0,0;;
+  }
+  MeshTextureCoords {
+   4;
+   0.0;0.0;,
+   1.0;0.0;,
+   1.0;1.0;,
+   0.0;1.0;;
+  }
+  MeshMaterialList {
+   3;
+   1;
+   2;;
+   Material { 1.0;1.0;1.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }
+   Material { 0.5;0.5;0.5;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }
+   Material { 0.0;1.0;0.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }
+  }
+ }
+ Mesh Second {
+  3;
+  0.0;0.0;1.0;,
+  1.0;0.0;1.0;,
+  0.0;1.0;1.0;;
+  2;
+  3;2,1,0;,
+  3;0,1,2;;
+  MeshNormals {
+   1;
+   0.0;0.0;-1.0;;
+   1;
+   3;0,0,0;;
+  }
+  MeshTextureCoords {
+   3;
+   0.0;0.0;,
+   1.0;0.0;,
+   0.0;1.0;;
+  }
+ }
+}
+)";
+
+// The loader's own reader gives, byte for byte, what Irrlicht's reader and
+// the mesh decoder give: for the sample meshes and for files of the shapes
+// exporters write.
+TEST(Decoders, PlainTextXFilesAnswerAsIrrlichtsReaderDoes) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"cube.x", MediaFile("cube.x")},   {"sphere.x", MediaFile("sphere.x")},
+        {"plane.x", MediaFile("plane.x")}, {"cylinder.x", MediaFile("cylinder.x")},
+        {"polygons", kPolygons},           {"shared vertices", kSharedVertices},
+        {"two meshes", kTwoMeshes},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(text.empty());
+        EXPECT_TRUE(ReadAsPlain(text));
+        const std::string own = DecodeMeshHere(text, "mesh.x", true);
+        const std::string irrlichts = DecodeMeshHere(text, "mesh.x", false);
+        ASSERT_FALSE(irrlichts.empty());
+        EXPECT_EQ(own.size(), irrlichts.size());
+        EXPECT_TRUE(own == irrlichts);
+    }
+}
+
+// `count` corners of the polygons' vertices, in turn.
+std::string Corners(int count) {
+    std::string list;
+    for (int i = 0; i < count; ++i)
+        list += (i ? "," : "") + std::to_string(i % 5);
+    return list;
+}
+
+// Anything the loader's reader does not read as Irrlicht's does goes to
+// Irrlicht's reader: what the file holds beyond a still mesh, what it writes
+// otherwise than exporters do, and counts the file cannot hold.
+TEST(Decoders, OtherTextXFilesGoToIrrlichtsReader) {
+    const std::string plain = kPolygons;
+    const auto with = [&plain](const std::string& from, const std::string& to) {
+        std::string text = plain;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::pair<const char*, std::string> cases[] = {
+        {"vertex colours",
+         with(" MeshTextureCoords", " MeshVertexColors {\n 1;\n 0;1.0;0.0;0.0;1.0;;;\n }\n "
+                                    "MeshTextureCoords")},
+        {"an animation", plain + "AnimationSet Walk {\n}\n"},
+        {"a comment in a list", with(" 1.0;0.0;0.0;,", " 1.0;0.0; // x, y\n 0.0;,")},
+        {"one semicolon after a list", with("0.5;1.5;0.25;;", "0.5;1.5;0.25;")},
+        {"a face of more corners than it reads", with("3;3,2,4;;", "1025;" + Corners(1025) + ";;")},
+        {"more vertices than the file holds", with(" 5;\n 0.0", " 500000;\n 0.0")},
+        {"an unclosed mesh", plain.substr(0, plain.rfind('}'))},
+        {"a normal face of other corners", with("3;1,1,1;;", "4;1,1,1,1;;")},
+        {"a sign before a number", with("0.5;1.5;0.25;;", "+0.5;1.5;0.25;;")},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(ReadAsPlain(text));
+        EXPECT_EQ(DecodeMeshHere(text, "mesh.x", true), DecodeMeshHere(text, "mesh.x", false));
+    }
+    // Irrlicht's reader writes past its vertices for this one (the loader
+    // process is confined for such files): it is only looked at.
+    EXPECT_FALSE(ReadAsPlain(with("3;3,2,4;;", "3;3,2,5;;")));
+}
+
 // Irrlicht's .x reader keeps a mesh's indices in 16 bits: in a sphere of
 // 81,000 vertices they would wrap round and join vertices from all over it.
-// The decoded triangles are the file's: each joins neighbours.
+// The decoded triangles are the file's, each joining neighbours, whichever
+// reader reads it.
 TEST(Decoders, MeshesOfMoreVerticesThan16BitIndicesAddressKeepTheirTriangles) {
     const std::filesystem::path path = std::filesystem::temp_directory_path() /
                                        ("nq-decode-sphere-" + std::to_string(getpid()) + ".x");
     nqtest::WriteSphereX(path, 400, 201);
-    const nq::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    const auto size = static_cast<long>(std::filesystem::file_size(path));
-    std::filesystem::remove(path);
-    ASSERT_TRUE(fd);
-    const auto decoders = Decoders::Create();
-    ASSERT_TRUE(decoders);
-    DescriptorFile file(fd.Get(), size, "sphere.x");
-    std::string payload;
-    ASSERT_TRUE(DecodeMesh(*decoders, file, payload));
-    // One buffer: its counts, vertices, then indices (LoaderProtocol.h).
-    std::uint32_t head[3];
-    std::memcpy(head, payload.data(), sizeof head);
-    ASSERT_EQ(head[0], 1u);
-    const std::uint32_t vertexCount = head[1], indexCount = head[2];
-    EXPECT_GT(vertexCount, 65536u);
-    ASSERT_EQ(payload.size(), sizeof head + vertexCount * sizeof(nq::wire::WireVertex) +
-                                  std::size_t(indexCount) * 4);
-    std::vector<nq::wire::WireVertex> vertices(vertexCount);
-    std::memcpy(vertices.data(), payload.data() + sizeof head, vertexCount * sizeof vertices[0]);
-    std::vector<std::uint32_t> indices(indexCount);
-    std::memcpy(indices.data(), payload.data() + sizeof head + vertexCount * sizeof vertices[0],
-                indexCount * 4u);
-    float longest = 0;
-    for (std::size_t i = 0; i < indices.size(); ++i) {
-        ASSERT_LT(indices[i], vertexCount);
-        const auto& a = vertices[indices[i]].position;
-        const auto& b = vertices[indices[i - i % 3 + (i + 1) % 3]].position;
-        longest = std::max(longest, std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]));
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
     }
-    EXPECT_LT(longest, 0.1f); // neighbours on a sphere of radius 1.5 are 0.03 apart
+    std::filesystem::remove(path);
+    for (const bool plainTextX : {true, false}) {
+        SCOPED_TRACE(plainTextX ? "the loader's reader" : "Irrlicht's reader");
+        const std::string payload = DecodeMeshHere(text, "sphere.x", plainTextX);
+        ASSERT_FALSE(payload.empty());
+        // One buffer: its counts, vertices, then indices (LoaderProtocol.h).
+        std::uint32_t head[3];
+        std::memcpy(head, payload.data(), sizeof head);
+        ASSERT_EQ(head[0], 1u);
+        const std::uint32_t vertexCount = head[1], indexCount = head[2];
+        EXPECT_GT(vertexCount, 65536u);
+        ASSERT_EQ(payload.size(), sizeof head + vertexCount * sizeof(nq::wire::WireVertex) +
+                                      std::size_t(indexCount) * 4);
+        std::vector<nq::wire::WireVertex> vertices(vertexCount);
+        std::memcpy(vertices.data(), payload.data() + sizeof head,
+                    vertexCount * sizeof vertices[0]);
+        std::vector<std::uint32_t> indices(indexCount);
+        std::memcpy(indices.data(), payload.data() + sizeof head + vertexCount * sizeof vertices[0],
+                    indexCount * 4u);
+        float longest = 0;
+        for (std::size_t i = 0; i < indices.size(); ++i) {
+            ASSERT_LT(indices[i], vertexCount);
+            const auto& a = vertices[indices[i]].position;
+            const auto& b = vertices[indices[i - i % 3 + (i + 1) % 3]].position;
+            longest = std::max(longest, std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]));
+        }
+        EXPECT_LT(longest, 0.1f); // neighbours on a sphere of radius 1.5 are 0.03 apart
+    }
 }
 
 } // namespace

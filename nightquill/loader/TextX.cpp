@@ -1,0 +1,507 @@
+#include "TextX.h"
+
+#include <irrlicht.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "LoaderProtocol.h"
+
+namespace nq::loader {
+namespace {
+
+constexpr int kMaxFrameDepth = 64;
+constexpr std::uint32_t kMaxFaceCorners = 1024;
+constexpr std::uint32_t kMaxMaterials = 1024;
+// Irrlicht's colour of a mesh without materials.
+constexpr std::uint32_t kDefaultDiffuse = 0xff777777u;
+
+// White space as Irrlicht's reader takes it.
+bool IsSpace(char c) {
+    return c == ' ' || c == '\f' || c == '\n' || c == '\r' || c == '\t' || c == '\v';
+}
+
+bool IsDelimiter(char c) {
+    return c == ';' || c == ',' || c == '{' || c == '}';
+}
+
+// What may come between the numbers of a list: white space, ';' and ','.
+struct GapTable {
+    bool gap[256]{};
+};
+constexpr GapTable MakeGapTable() {
+    GapTable t;
+    for (const char c : {' ', '\f', '\n', '\r', '\t', '\v', ';', ','})
+        t.gap[static_cast<unsigned char>(c)] = true;
+    return t;
+}
+constexpr GapTable kGaps = MakeGapTable();
+
+bool IsGap(char c) {
+    return kGaps.gap[static_cast<unsigned char>(c)];
+}
+
+// One Mesh object of the file, as Irrlicht's reader holds it before it makes
+// buffers of it.
+struct XMesh {
+    std::vector<wire::WireVertex> vertices;
+    std::vector<std::uint32_t> indices; // three a triangle; a face is a fan from its first corner
+    std::vector<std::uint32_t> faceTriangles; // the triangles of each face of the file
+    std::vector<std::uint32_t> materialOf;    // each triangle's material; empty: the first
+    std::vector<std::uint32_t> diffuse;       // each material's diffuse colour
+    bool materialList = false;
+};
+
+// Reads a text .x file the way Irrlicht's reader does where the two agree,
+// and gives up (false) wherever Irrlicht's reader would do something else:
+// lenient where the file is not as exporters write it, it reads on in ways
+// that are not worth copying.
+class Reader {
+  public:
+    Reader(const char* text, std::size_t size) : at_(text + 16), end_(text + size) {}
+
+    bool ReadFile(std::vector<XMesh>& meshes) {
+        SkipLine(); // the rest of the header's line
+        for (;;) {
+            const std::string_view name = Token();
+            if (name.empty())
+                return true;
+            if (name == "template") {
+                if (!Head() || Token().empty()) // the GUID
+                    return false;
+                for (std::string_view t = Token(); t != "}"; t = Token())
+                    if (t.empty())
+                        return false;
+            } else if (name == "Frame") {
+                if (!ReadFrame(meshes, 1))
+                    return false;
+            } else if (name == "Mesh") {
+                meshes.emplace_back();
+                if (!ReadMesh(meshes.back()))
+                    return false;
+            } else if (name == "Header") {
+                if (!SkipObject())
+                    return false;
+            } else {
+                return false;
+            }
+        }
+    }
+
+  private:
+    void SkipLine() {
+        while (at_ < end_) {
+            const char c = *at_++;
+            if (c == '\n' || c == '\r')
+                return;
+        }
+    }
+
+    // White space and comments, which run from "//" or "#" to the end of
+    // their line.
+    void SkipSpace() {
+        for (;;) {
+            while (at_ < end_ && IsSpace(*at_))
+                ++at_;
+            if (at_ < end_ && ((at_[0] == '/' && at_ + 1 < end_ && at_[1] == '/') || at_[0] == '#'))
+                SkipLine();
+            else
+                return;
+        }
+    }
+
+    // The next token: a delimiter alone, or what runs up to white space or a
+    // delimiter. Empty at the end of the file.
+    std::string_view Token() {
+        SkipSpace();
+        const char* from = at_;
+        while (at_ < end_ && !IsSpace(*at_)) {
+            if (IsDelimiter(*at_)) {
+                if (at_ == from)
+                    ++at_;
+                break;
+            }
+            ++at_;
+        }
+        return std::string_view(from, std::size_t(at_ - from));
+    }
+
+    bool Expect(std::string_view token) { return Token() == token; }
+
+    // An object's opening brace, after its name if it has one.
+    bool Head() {
+        const std::string_view first = Token();
+        return first == "{" || (!first.empty() && Expect("{"));
+    }
+
+    // An object whose contents are not wanted: up to its opening brace, then
+    // to the brace that closes it.
+    bool SkipObject() {
+        for (std::string_view t = Token(); t != "{"; t = Token())
+            if (t.empty())
+                return false;
+        for (int open = 1; open > 0;) {
+            const std::string_view t = Token();
+            if (t.empty())
+                return false;
+            open += t == "{" ? 1 : t == "}" ? -1 : 0;
+        }
+        return true;
+    }
+
+    bool Semicolons(int count) {
+        for (int i = 0; i < count; ++i)
+            if (!Expect(";"))
+                return false;
+        return true;
+    }
+
+    void SkipGaps() {
+        while (at_ < end_ && IsGap(*at_))
+            ++at_;
+    }
+
+    // A count or index: digits only, ended by a gap.
+    bool Int(std::uint32_t& value) {
+        SkipGaps();
+        std::uint64_t v = 0;
+        const char* from = at_;
+        while (at_ < end_ && *at_ >= '0' && *at_ <= '9' && at_ - from < 10)
+            v = v * 10 + std::uint64_t(*at_++ - '0');
+        if (at_ == from || v > UINT32_MAX || at_ >= end_ || !IsGap(*at_))
+            return false;
+        value = static_cast<std::uint32_t>(v);
+        return true;
+    }
+
+    // A count of items that each take `itemBytes` bytes of the file at least.
+    bool Count(std::uint32_t& count, std::size_t itemBytes) {
+        return Int(count) && count > 0 && count <= std::size_t(end_ - at_) / itemBytes &&
+               count <= wire::kMaxMeshCount;
+    }
+
+    // A number read with Irrlicht's own conversion, from where its reader
+    // starts one; ended by a gap.
+    bool Float(float& value) {
+        SkipGaps();
+        if (at_ >= end_ || !((*at_ >= '0' && *at_ <= '9') || *at_ == '-' || *at_ == '.'))
+            return false;
+        const char* next = irr::core::fast_atof_move(at_, value);
+        if (next <= at_ || next >= end_ || !IsGap(*next))
+            return false;
+        at_ = next;
+        return true;
+    }
+
+    bool Floats(float* values, int count) {
+        for (int i = 0; i < count; ++i)
+            if (!Float(values[i]))
+                return false;
+        return true;
+    }
+
+    // A quoted string ended by ';'.
+    bool String() {
+        SkipSpace();
+        if (at_ >= end_ || *at_ != '"')
+            return false;
+        const auto* close =
+            static_cast<const char*>(std::memchr(at_ + 1, '"', std::size_t(end_ - at_ - 1)));
+        if (!close || close + 1 >= end_ || close[1] != ';')
+            return false;
+        at_ = close + 2;
+        return true;
+    }
+
+    bool ReadFrame(std::vector<XMesh>& meshes, int depth) {
+        if (!Head())
+            return false;
+        for (;;) {
+            const std::string_view name = Token();
+            if (name == "}")
+                return true;
+            if (name == "Frame") {
+                if (depth >= kMaxFrameDepth || !ReadFrame(meshes, depth + 1))
+                    return false;
+            } else if (name == "FrameTransformMatrix") {
+                // Irrlicht keeps it beside the buffers; their vertices stay
+                // as the file has them.
+                float matrix[16];
+                if (!Head() || !Floats(matrix, 16) || !Semicolons(2) || !Expect("}"))
+                    return false;
+            } else if (name == "Mesh") {
+                meshes.emplace_back();
+                if (!ReadMesh(meshes.back()))
+                    return false;
+            } else {
+                return false;
+            }
+        }
+    }
+
+    bool ReadMesh(XMesh& m) {
+        std::uint32_t vertexCount = 0, faceCount = 0;
+        if (!Head() || !Count(vertexCount, 6))
+            return false;
+        m.vertices.resize(vertexCount);
+        for (auto& v : m.vertices) {
+            v = {};
+            v.color = 0xffffffffu;
+            if (!Floats(v.position, 3))
+                return false;
+        }
+        if (!Semicolons(2) || !Count(faceCount, 8))
+            return false;
+        m.indices.reserve(std::size_t(faceCount) * 3);
+        m.faceTriangles.reserve(faceCount);
+        std::uint32_t corners[kMaxFaceCorners];
+        for (std::uint32_t f = 0; f < faceCount; ++f) {
+            std::uint32_t count = 0;
+            if (!Int(count) || count < 3 || count > kMaxFaceCorners)
+                return false;
+            for (std::uint32_t c = 0; c < count; ++c)
+                if (!Int(corners[c]) || corners[c] >= vertexCount)
+                    return false;
+            for (std::uint32_t t = 0; t + 2 < count; ++t)
+                m.indices.insert(m.indices.end(), {corners[0], corners[t + 1], corners[t + 2]});
+            m.faceTriangles.push_back(count - 2);
+        }
+        if (!Semicolons(2))
+            return false;
+        for (;;) {
+            const std::string_view name = Token();
+            if (name == "}")
+                return true;
+            bool read = false;
+            if (name == "MeshNormals")
+                read = ReadNormals(m);
+            else if (name == "MeshTextureCoords")
+                read = ReadTextureCoords(m);
+            else if (name == "MeshMaterialList")
+                read = !m.materialList && ReadMaterialList(m);
+            else if (name == "VertexDuplicationIndices") // Irrlicht passes them by
+                read = SkipObject();
+            if (!read)
+                return false;
+        }
+    }
+
+    // Each corner of a face takes the normal the face gives it: a vertex
+    // shared by faces keeps the last.
+    bool ReadNormals(XMesh& m) {
+        std::uint32_t count = 0, faceCount = 0;
+        if (!Head() || !Count(count, 6))
+            return false;
+        std::vector<float> normals(std::size_t(count) * 3);
+        for (std::size_t i = 0; i < normals.size(); ++i)
+            if (!Float(normals[i]))
+                return false;
+        if (!Semicolons(2) || !Int(faceCount) || faceCount > m.faceTriangles.size())
+            return false;
+        std::size_t corner = 0;
+        std::uint32_t corners[kMaxFaceCorners];
+        for (std::uint32_t f = 0; f < faceCount; ++f) {
+            std::uint32_t n = 0;
+            if (!Int(n) || n < 3 || n - 2 != m.faceTriangles[f])
+                return false;
+            for (std::uint32_t c = 0; c < n; ++c)
+                if (!Int(corners[c]) || corners[c] >= count)
+                    return false;
+            for (std::uint32_t t = 0; t + 2 < n; ++t)
+                for (const std::uint32_t c : {corners[0], corners[t + 1], corners[t + 2]})
+                    std::memcpy(m.vertices[m.indices[corner++]].normal,
+                                &normals[std::size_t(c) * 3], 3 * sizeof(float));
+        }
+        return Semicolons(2) && Expect("}");
+    }
+
+    bool ReadTextureCoords(XMesh& m) {
+        std::uint32_t count = 0;
+        if (!Head() || !Count(count, 4) || count > m.vertices.size())
+            return false;
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (!Floats(m.vertices[i].texture, 2))
+                return false;
+        return Semicolons(2) && Expect("}");
+    }
+
+    // A material for each face, as a count of those given (the last given
+    // holds for the faces after), then the materials.
+    bool ReadMaterialList(XMesh& m) {
+        m.materialList = true;
+        std::uint32_t materials = 0, given = 0;
+        if (!Head() || !Int(materials) || materials > kMaxMaterials || !Int(given) ||
+            given > m.faceTriangles.size())
+            return false;
+        m.materialOf.reserve(m.indices.size() / 3);
+        std::uint32_t material = 0;
+        for (std::size_t f = 0; f < m.faceTriangles.size(); ++f) {
+            if (f < given && !Int(material))
+                return false;
+            m.materialOf.insert(m.materialOf.end(), m.faceTriangles[f], material);
+        }
+        for (;;) {
+            const std::string_view name = Token();
+            if (name == "}")
+                return true;
+            if (name == ";")
+                continue;
+            if (name != "Material" || m.diffuse.size() >= kMaxMaterials || !ReadMaterial(m))
+                return false;
+        }
+    }
+
+    bool ReadMaterial(XMesh& m) {
+        float diffuse[4], power = 0, specular[3], emissive[3];
+        if (!Head() || !Floats(diffuse, 4) || !Semicolons(2) || !Float(power) || !Semicolons(1) ||
+            !Floats(specular, 3) || !Semicolons(2) || !Floats(emissive, 3) || !Semicolons(2))
+            return false;
+        m.diffuse.push_back(
+            irr::video::SColorf(diffuse[0], diffuse[1], diffuse[2], diffuse[3]).toSColor().color);
+        for (;;) {
+            const std::string_view name = Token();
+            if (name == "}")
+                return true;
+            // Pictures named by the file are not part of the answer.
+            const irr::core::stringc word(name.data(), irr::u32(name.size()));
+            if (!(word.equals_ignore_case("TextureFilename") ||
+                  word.equals_ignore_case("NormalmapFilename")) ||
+                !Head() || !String() || !Expect("}"))
+                return false;
+        }
+    }
+
+    const char* at_;
+    const char* const end_;
+};
+
+// A mesh's buffers as Irrlicht makes them: one a material, in the order of
+// the materials; each vertex in the buffer of the last face that uses it
+// (with its colour the material's), a copy of it for a face of another
+// material, the vertices no face uses left out; each buffer's vertices in
+// the mesh's order, its triangles in the file's.
+struct Buffers {
+    std::vector<std::uint32_t> vertexStart, vertexCount; // into vertexOrder
+    std::vector<std::uint32_t> vertexOrder;              // the mesh's vertices, buffer by buffer
+    std::vector<std::uint32_t> place;                    // each vertex's place in its buffer
+    std::vector<std::uint32_t> triangleStart, triangleCount;
+    std::vector<std::uint32_t> triangleOrder;
+};
+
+bool MakeBuffers(XMesh& m, Buffers& b) {
+    if (m.diffuse.empty())
+        m.diffuse.push_back(kDefaultDiffuse);
+    const std::size_t triangles = m.indices.size() / 3;
+    if (m.materialOf.empty())
+        m.materialOf.assign(triangles, 0);
+    const auto materials = static_cast<std::uint32_t>(m.diffuse.size());
+    for (const std::uint32_t material : m.materialOf)
+        if (material >= materials)
+            return false;
+    for (std::size_t t = 0; t < triangles; ++t)
+        for (std::size_t c = 0; c < 3; ++c)
+            m.vertices[m.indices[3 * t + c]].color = m.diffuse[m.materialOf[t]];
+    constexpr std::uint32_t kUnused = UINT32_MAX;
+    std::vector<std::uint32_t> link(m.vertices.size(), kUnused);
+    for (std::size_t t = 0; t < triangles; ++t) {
+        const std::uint32_t material = m.materialOf[t];
+        for (std::size_t c = 0; c < 3; ++c) {
+            std::uint32_t& v = m.indices[3 * t + c];
+            if (link[v] != kUnused && link[v] != material) {
+                if (m.vertices.size() >= wire::kMaxMeshCount)
+                    return false;
+                m.vertices.push_back(m.vertices[v]);
+                v = static_cast<std::uint32_t>(m.vertices.size() - 1);
+                link.push_back(material);
+            } else {
+                link[v] = material;
+            }
+        }
+    }
+    // Counted, then placed, buffer by buffer.
+    b.vertexCount.assign(materials, 0);
+    b.triangleCount.assign(materials, 0);
+    for (const std::uint32_t l : link)
+        if (l != kUnused)
+            ++b.vertexCount[l];
+    for (const std::uint32_t material : m.materialOf)
+        ++b.triangleCount[material];
+    b.vertexStart.assign(materials, 0);
+    b.triangleStart.assign(materials, 0);
+    for (std::uint32_t i = 1; i < materials; ++i) {
+        b.vertexStart[i] = b.vertexStart[i - 1] + b.vertexCount[i - 1];
+        b.triangleStart[i] = b.triangleStart[i - 1] + b.triangleCount[i - 1];
+    }
+    std::vector<std::uint32_t> nextVertex = b.vertexStart, nextTriangle = b.triangleStart;
+    b.vertexOrder.resize(b.vertexStart.back() + b.vertexCount.back());
+    b.place.assign(m.vertices.size(), 0);
+    for (std::uint32_t v = 0; v < link.size(); ++v)
+        if (link[v] != kUnused) {
+            b.place[v] = nextVertex[link[v]] - b.vertexStart[link[v]];
+            b.vertexOrder[nextVertex[link[v]]++] = v;
+        }
+    b.triangleOrder.resize(triangles);
+    for (std::uint32_t t = 0; t < triangles; ++t)
+        b.triangleOrder[nextTriangle[m.materialOf[t]]++] = t;
+    return true;
+}
+
+} // namespace
+
+PlainX DecodePlainTextX(const char* text, std::size_t size, const AnswerRoom& room,
+                        std::size_t& bytes) {
+    bytes = 0;
+    if (size < 16 || text[size] != '\0' ||
+        !(std::memcmp(text + 12, "0032", 4) == 0 || std::memcmp(text + 12, "0064", 4) == 0))
+        return PlainX::NotPlain;
+    std::vector<XMesh> meshes;
+    if (!Reader(text, size).ReadFile(meshes) || meshes.empty())
+        return PlainX::NotPlain;
+    std::vector<Buffers> buffers(meshes.size());
+    std::uint64_t total = 4, count = 0;
+    for (std::size_t i = 0; i < meshes.size(); ++i) {
+        if (!MakeBuffers(meshes[i], buffers[i]))
+            return PlainX::NotPlain;
+        const Buffers& b = buffers[i];
+        for (const std::uint32_t triangles : b.triangleCount)
+            if (std::uint64_t(triangles) * 3 > wire::kMaxMeshCount)
+                return PlainX::NotPlain;
+        count += b.vertexCount.size();
+        total += 8 * b.vertexCount.size() + b.vertexOrder.size() * sizeof(wire::WireVertex) +
+                 b.triangleOrder.size() * 12;
+    }
+    if (count > wire::kMaxMeshCount || total > wire::kMaxPayload)
+        return PlainX::NotPlain;
+    char* out = room(total);
+    if (!out)
+        return PlainX::NoRoom;
+    bytes = total;
+    const auto putU32 = [&out](std::uint32_t v) {
+        std::memcpy(out, &v, sizeof v);
+        out += sizeof v;
+    };
+    putU32(static_cast<std::uint32_t>(count));
+    for (std::size_t i = 0; i < meshes.size(); ++i) {
+        const XMesh& m = meshes[i];
+        const Buffers& b = buffers[i];
+        for (std::size_t k = 0; k < b.vertexCount.size(); ++k) {
+            putU32(b.vertexCount[k]);
+            putU32(3 * b.triangleCount[k]);
+            for (std::uint32_t j = 0; j < b.vertexCount[k]; ++j) {
+                std::memcpy(out, &m.vertices[b.vertexOrder[b.vertexStart[k] + j]],
+                            sizeof(wire::WireVertex));
+                out += sizeof(wire::WireVertex);
+            }
+            for (std::uint32_t j = 0; j < b.triangleCount[k]; ++j) {
+                const std::uint32_t t = b.triangleOrder[b.triangleStart[k] + j];
+                for (std::size_t c = 0; c < 3; ++c)
+                    putU32(b.place[m.indices[3 * t + c]]);
+            }
+        }
+    }
+    return PlainX::Answered;
+}
+
+} // namespace nq::loader
