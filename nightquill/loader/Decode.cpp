@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "Beside.h"
 #include "LoaderProtocol.h"
 #include "TextX.h"
 
@@ -816,94 +817,13 @@ bool DescriptorFile::Fill(long at) {
     return n > 0;
 }
 
-// Checks text .x files on a thread of its own. The thread is made once, with
-// the process, before the loader is confined; it waits on a condition
-// variable between files.
-class Decoders::Check {
-  public:
-    // Returns once the thread waits for its first file: a thread still
-    // starting could be cut short by the limits and the filter that follow.
-    Check() : thread_([this] { Run(); }) {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return running_; });
-    }
-    ~Check() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
-    Check(const Check&) = delete;
-    Check& operator=(const Check&) = delete;
-
-    void Start(const char* bytes, std::size_t size) {
-        {
-            std::lock_guard lock(mutex_);
-            bytes_ = bytes;
-            size_ = size;
-            done_ = false;
-        }
-        wake_.notify_all();
-    }
-
-    // Waits for the check to end; it ends only when the file passed.
-    void Wait() {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return done_; });
-    }
-
-    // The triangles the check gathered (see XTriangles); taken after Wait.
-    XTriangles TakeTriangles() {
-        std::lock_guard lock(mutex_);
-        return std::move(triangles_);
-    }
-
-  private:
-    void Run() {
-        std::unique_lock lock(mutex_);
-        running_ = true;
-        wake_.notify_all();
-        for (;;) {
-            wake_.wait(lock, [this] { return stop_ || (bytes_ != nullptr && !done_); });
-            if (stop_)
-                return;
-            const char* bytes = bytes_;
-            const std::size_t size = size_;
-            lock.unlock();
-            // Irrlicht's reader cannot be stopped half way through a file
-            // that fails, and may walk its lists for seconds: the process
-            // ends, and the engine takes that as a file it cannot read.
-            XTriangles triangles;
-            if (!TextXComplete(bytes, size, &triangles))
-                _exit(kFailedCheckExit);
-            lock.lock();
-            triangles_ = std::move(triangles);
-            bytes_ = nullptr;
-            done_ = true;
-            wake_.notify_all();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    const char* bytes_ = nullptr;
-    std::size_t size_ = 0;
-    bool done_ = true;
-    bool stop_ = false;
-    XTriangles triangles_;
-    bool running_ = false;
-    std::thread thread_; // last: it starts once the fields above are made
-};
-
 Decoders::~Decoders() = default;
 
 std::unique_ptr<Decoders> Decoders::Create(bool checkBeside, bool plainTextX) {
     std::unique_ptr<Decoders> made(new Decoders());
     made->plainTextX_ = plainTextX;
     if (checkBeside)
-        made->check_ = std::make_unique<Check>();
+        made->beside_ = std::make_unique<Beside>();
     made->files_ = IrrRef<irr::io::IFileSystem>::Adopt(irr::io::createFileSystem());
     if (made->files_)
         made->driver_ = IrrRef<irr::video::IVideoDriver>::Adopt(
@@ -1040,7 +960,7 @@ bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, const AnswerRoom
     if (text) {
         const auto size = static_cast<std::size_t>(file.getSize());
         if (decoders.plainTextX_) {
-            switch (DecodePlainTextX(text.get(), size, room, bytes)) {
+            switch (DecodePlainTextX(text.get(), size, room, bytes, decoders.beside_.get())) {
             case PlainX::Answered:
                 return true;
             case PlainX::NoRoom:
@@ -1049,19 +969,25 @@ bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, const AnswerRoom
                 break;
             }
         }
-        if (decoders.check_)
-            decoders.check_->Start(text.get(), size);
-        else if (!TextXComplete(text.get(), size, &triangles))
+        if (decoders.beside_) {
+            const char* whole = text.get();
+            decoders.beside_->Start([whole, size, &triangles] {
+                // Irrlicht's reader cannot be stopped half way through a file
+                // that fails, and may walk its lists for seconds: the process
+                // ends, and the engine takes that as a file it cannot read.
+                if (!TextXComplete(whole, size, &triangles))
+                    _exit(Decoders::kFailedCheckExit);
+            });
+        } else if (!TextXComplete(text.get(), size, &triangles)) {
             return false;
+        }
         file.ServeFrom(text.get());
     }
     file.seek(0);
     irr::scene::IAnimatedMesh* animated = scene->getMesh(&file);
     // A file that fails its check beside ends the process before this.
-    if (text && decoders.check_) {
-        decoders.check_->Wait();
-        triangles = decoders.check_->TakeTriangles();
-    }
+    if (text && decoders.beside_)
+        decoders.beside_->Wait();
     irr::scene::IMesh* mesh = animated ? animated->getMesh(0) : nullptr;
     bool ok =
         mesh != nullptr && !file.ReadPastEnd() && mesh->getMeshBufferCount() <= wire::kMaxMeshCount;

@@ -14,6 +14,7 @@
 
 namespace nq::loader {
 
+class Beside;
 class DescriptorFile;
 
 // Memory for a whole answer of `bytes` bytes, asked for once its size is
@@ -26,10 +27,11 @@ using AnswerRoom = std::function<char*(std::size_t bytes)>;
 // which the loader process would load and set up at each start for nothing.
 class Decoders {
   public:
-    // nullptr when they cannot be made. With `checkBeside`, a text .x file's
-    // counts and braces are checked on a second thread while Irrlicht reads
-    // it, instead of before, and a file that fails ends the process with
-    // kFailedCheckExit: for the loader process, which the engine replaces.
+    // nullptr when they cannot be made. With `checkBeside`, a second thread
+    // is made: a text .x file's counts and braces are checked on it while
+    // Irrlicht reads the file, instead of before, and a file that fails ends
+    // the process with kFailedCheckExit (for the loader process, which the
+    // engine replaces); the loader's own .x reader reads part of a file on it.
     // With `plainTextX`, text .x files of the plain shape exporters write are
     // read by a reader of the loader's own (see TextX.h), others by
     // Irrlicht's.
@@ -42,13 +44,13 @@ class Decoders {
     static constexpr int kFailedCheckExit = 6;
 
   private:
-    class Check;
     friend bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, const AnswerRoom& room,
                            std::size_t& bytes);
 
     Decoders() = default;
 
-    std::unique_ptr<Check> check_;
+    std::unique_ptr<Beside> beside_; // the check beside, and a second reader
+
     bool plainTextX_ = true;
 
     // Dropped in the reverse order: the scene manager holds the driver and

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Beside.h"
 #include "LoaderProtocol.h"
 
 namespace nq::loader {
@@ -47,12 +48,73 @@ bool IsGap(char c) {
 // buffers of it.
 struct XMesh {
     std::vector<wire::WireVertex> vertices;
-    std::vector<std::uint32_t> indices; // three a triangle; a face is a fan from its first corner
+    std::vector<std::uint32_t> indices; // three a triangle; a face: a fan from its first corner
     std::vector<std::uint32_t> faceTriangles; // the triangles of each face of the file
     std::vector<std::uint32_t> materialOf;    // each triangle's material; empty: the first
     std::vector<std::uint32_t> diffuse;       // each material's diffuse colour
-    bool materialList = false;
 };
+
+// The objects a Mesh holds after its lists, read without the lists they
+// refer to (so that they can be read while the lists are, and put on the
+// mesh after: see Reader::ReadMesh).
+struct MeshNormals {
+    std::vector<float> normals;       // three a normal
+    std::uint32_t faceCount = 0;      // faces given their normals
+    std::vector<std::uint32_t> faces; // each: its number of corners, then their normals
+};
+struct MeshParts {
+    std::vector<MeshNormals> normals;
+    std::vector<std::vector<float>> textureCoords; // two a vertex, from the first
+    bool materialList = false;
+    std::uint32_t materialsGiven = 0; // faces whose material is given
+    std::vector<std::uint32_t> faceMaterials;
+    std::vector<std::uint32_t> diffuse;
+};
+
+// Puts the parts on the mesh as Irrlicht's reader does; false where its
+// reader would fail or read past what it holds.
+bool PutParts(const MeshParts& parts, XMesh& m) {
+    for (const MeshNormals& n : parts.normals) {
+        if (n.faceCount > m.faceTriangles.size())
+            return false;
+        const auto count = static_cast<std::uint32_t>(n.normals.size() / 3);
+        std::size_t corner = 0, at = 0;
+        for (std::uint32_t f = 0; f < n.faceCount; ++f) {
+            const std::uint32_t corners = n.faces[at];
+            const std::uint32_t* c = &n.faces[at + 1];
+            at += 1 + corners;
+            if (corners - 2 != m.faceTriangles[f])
+                return false;
+            for (std::uint32_t t = 0; t + 2 < corners; ++t)
+                for (const std::uint32_t k : {c[0], c[t + 1], c[t + 2]}) {
+                    if (k >= count)
+                        return false;
+                    std::memcpy(m.vertices[m.indices[corner++]].normal,
+                                &n.normals[std::size_t(k) * 3], 3 * sizeof(float));
+                }
+        }
+    }
+    for (const std::vector<float>& coords : parts.textureCoords) {
+        if (coords.size() / 2 > m.vertices.size())
+            return false;
+        for (std::size_t i = 0; i < coords.size() / 2; ++i)
+            std::memcpy(m.vertices[i].texture, &coords[2 * i], 2 * sizeof(float));
+    }
+    if (parts.materialList) {
+        if (parts.materialsGiven > m.faceTriangles.size())
+            return false;
+        // The last material given holds for the faces after it.
+        m.materialOf.reserve(m.indices.size() / 3);
+        std::uint32_t material = 0;
+        for (std::size_t f = 0; f < m.faceTriangles.size(); ++f) {
+            if (f < parts.materialsGiven)
+                material = parts.faceMaterials[f];
+            m.materialOf.insert(m.materialOf.end(), m.faceTriangles[f], material);
+        }
+        m.diffuse = parts.diffuse;
+    }
+    return true;
+}
 
 // Reads a text .x file the way Irrlicht's reader does where the two agree,
 // and gives up (false) wherever Irrlicht's reader would do something else:
@@ -60,7 +122,9 @@ struct XMesh {
 // that are not worth copying.
 class Reader {
   public:
-    Reader(const char* text, std::size_t size) : at_(text + 16), end_(text + size) {}
+    // Reads from `at`, before `end`; a second reader for parts of meshes
+    // when `beside` is given.
+    Reader(const char* at, const char* end, Beside* beside) : at_(at), end_(end), beside_(beside) {}
 
     bool ReadFile(std::vector<XMesh>& meshes) {
         SkipLine(); // the rest of the header's line
@@ -241,10 +305,60 @@ class Reader {
         }
     }
 
+    // The mesh's lists, then the objects after them. With a second reader,
+    // those objects are read beside the lists from where they seem to start
+    // (the name before the first brace after the vertex count: the lists hold
+    // no braces), and taken when the lists end exactly there.
     bool ReadMesh(XMesh& m) {
         std::uint32_t vertexCount = 0, faceCount = 0;
         if (!Head() || !Count(vertexCount, 6))
             return false;
+        MeshParts besideParts;
+        const char* besideFrom = nullptr;
+        const char* besideTo = nullptr;
+        if (beside_) {
+            const char* from = at_;
+            beside_->Start([this, from, &besideParts, &besideFrom, &besideTo] {
+                const char* start = PartsStart(from);
+                Reader reader(start, end_, nullptr);
+                if (start && reader.ReadParts(besideParts)) {
+                    besideFrom = start;
+                    besideTo = reader.at_;
+                }
+            });
+        }
+        const bool lists = ReadLists(m, vertexCount, faceCount);
+        if (beside_)
+            beside_->Wait();
+        if (!lists)
+            return false;
+        MeshParts parts;
+        SkipSpace();
+        if (besideFrom && besideFrom == at_) {
+            parts = std::move(besideParts);
+            at_ = besideTo;
+        } else if (!ReadParts(parts)) {
+            return false;
+        }
+        return PutParts(parts, m);
+    }
+
+    // Where the objects after a mesh's lists seem to start: the name before
+    // the first brace after `from`. Null when there is none.
+    const char* PartsStart(const char* from) const {
+        const auto* brace =
+            static_cast<const char*>(std::memchr(from, '{', std::size_t(end_ - from)));
+        if (!brace)
+            return nullptr;
+        const char* start = brace;
+        while (start > from && IsSpace(start[-1]))
+            --start;
+        while (start > from && !IsSpace(start[-1]) && !IsDelimiter(start[-1]))
+            --start;
+        return start;
+    }
+
+    bool ReadLists(XMesh& m, std::uint32_t vertexCount, std::uint32_t& faceCount) {
         m.vertices.resize(vertexCount);
         for (auto& v : m.vertices) {
             v = {};
@@ -268,19 +382,22 @@ class Reader {
                 m.indices.insert(m.indices.end(), {corners[0], corners[t + 1], corners[t + 2]});
             m.faceTriangles.push_back(count - 2);
         }
-        if (!Semicolons(2))
-            return false;
+        return Semicolons(2);
+    }
+
+    // The objects after a mesh's lists, up to the brace that closes the mesh.
+    bool ReadParts(MeshParts& parts) {
         for (;;) {
             const std::string_view name = Token();
             if (name == "}")
                 return true;
             bool read = false;
             if (name == "MeshNormals")
-                read = ReadNormals(m);
+                read = ReadNormals(parts.normals.emplace_back());
             else if (name == "MeshTextureCoords")
-                read = ReadTextureCoords(m);
+                read = ReadTextureCoords(parts.textureCoords.emplace_back());
             else if (name == "MeshMaterialList")
-                read = !m.materialList && ReadMaterialList(m);
+                read = !parts.materialList && ReadMaterialList(parts);
             else if (name == "VertexDuplicationIndices") // Irrlicht passes them by
                 read = SkipObject();
             if (!read)
@@ -289,76 +406,71 @@ class Reader {
     }
 
     // Each corner of a face takes the normal the face gives it: a vertex
-    // shared by faces keeps the last.
-    bool ReadNormals(XMesh& m) {
-        std::uint32_t count = 0, faceCount = 0;
+    // shared by faces keeps the last (PutParts).
+    bool ReadNormals(MeshNormals& n) {
+        std::uint32_t count = 0;
         if (!Head() || !Count(count, 6))
             return false;
-        std::vector<float> normals(std::size_t(count) * 3);
-        for (std::size_t i = 0; i < normals.size(); ++i)
-            if (!Float(normals[i]))
+        n.normals.resize(std::size_t(count) * 3);
+        for (float& value : n.normals)
+            if (!Float(value))
                 return false;
-        if (!Semicolons(2) || !Int(faceCount) || faceCount > m.faceTriangles.size())
+        if (!Semicolons(2) || !Int(n.faceCount) || n.faceCount > std::size_t(end_ - at_) / 8)
             return false;
-        std::size_t corner = 0;
-        std::uint32_t corners[kMaxFaceCorners];
-        for (std::uint32_t f = 0; f < faceCount; ++f) {
-            std::uint32_t n = 0;
-            if (!Int(n) || n < 3 || n - 2 != m.faceTriangles[f])
+        n.faces.reserve(std::size_t(n.faceCount) * 4);
+        for (std::uint32_t f = 0; f < n.faceCount; ++f) {
+            std::uint32_t corners = 0;
+            if (!Int(corners) || corners < 3 || corners > kMaxFaceCorners)
                 return false;
-            for (std::uint32_t c = 0; c < n; ++c)
-                if (!Int(corners[c]) || corners[c] >= count)
+            n.faces.push_back(corners);
+            for (std::uint32_t c = 0; c < corners; ++c)
+                if (!Int(n.faces.emplace_back()))
                     return false;
-            for (std::uint32_t t = 0; t + 2 < n; ++t)
-                for (const std::uint32_t c : {corners[0], corners[t + 1], corners[t + 2]})
-                    std::memcpy(m.vertices[m.indices[corner++]].normal,
-                                &normals[std::size_t(c) * 3], 3 * sizeof(float));
         }
         return Semicolons(2) && Expect("}");
     }
 
-    bool ReadTextureCoords(XMesh& m) {
+    bool ReadTextureCoords(std::vector<float>& coords) {
         std::uint32_t count = 0;
-        if (!Head() || !Count(count, 4) || count > m.vertices.size())
+        if (!Head() || !Count(count, 4))
             return false;
-        for (std::uint32_t i = 0; i < count; ++i)
-            if (!Floats(m.vertices[i].texture, 2))
+        coords.resize(std::size_t(count) * 2);
+        for (float& value : coords)
+            if (!Float(value))
                 return false;
         return Semicolons(2) && Expect("}");
     }
 
     // A material for each face, as a count of those given (the last given
     // holds for the faces after), then the materials.
-    bool ReadMaterialList(XMesh& m) {
-        m.materialList = true;
-        std::uint32_t materials = 0, given = 0;
-        if (!Head() || !Int(materials) || materials > kMaxMaterials || !Int(given) ||
-            given > m.faceTriangles.size())
+    bool ReadMaterialList(MeshParts& parts) {
+        parts.materialList = true;
+        std::uint32_t materials = 0;
+        if (!Head() || !Int(materials) || materials > kMaxMaterials || !Int(parts.materialsGiven) ||
+            parts.materialsGiven > std::size_t(end_ - at_) / 2)
             return false;
-        m.materialOf.reserve(m.indices.size() / 3);
-        std::uint32_t material = 0;
-        for (std::size_t f = 0; f < m.faceTriangles.size(); ++f) {
-            if (f < given && !Int(material))
+        parts.faceMaterials.resize(parts.materialsGiven);
+        for (std::uint32_t& material : parts.faceMaterials)
+            if (!Int(material))
                 return false;
-            m.materialOf.insert(m.materialOf.end(), m.faceTriangles[f], material);
-        }
         for (;;) {
             const std::string_view name = Token();
             if (name == "}")
                 return true;
             if (name == ";")
                 continue;
-            if (name != "Material" || m.diffuse.size() >= kMaxMaterials || !ReadMaterial(m))
+            if (name != "Material" || parts.diffuse.size() >= kMaxMaterials ||
+                !ReadMaterial(parts.diffuse))
                 return false;
         }
     }
 
-    bool ReadMaterial(XMesh& m) {
+    bool ReadMaterial(std::vector<std::uint32_t>& diffuseColors) {
         float diffuse[4], power = 0, specular[3], emissive[3];
         if (!Head() || !Floats(diffuse, 4) || !Semicolons(2) || !Float(power) || !Semicolons(1) ||
             !Floats(specular, 3) || !Semicolons(2) || !Floats(emissive, 3) || !Semicolons(2))
             return false;
-        m.diffuse.push_back(
+        diffuseColors.push_back(
             irr::video::SColorf(diffuse[0], diffuse[1], diffuse[2], diffuse[3]).toSColor().color);
         for (;;) {
             const std::string_view name = Token();
@@ -375,6 +487,7 @@ class Reader {
 
     const char* at_;
     const char* const end_;
+    Beside* const beside_;
 };
 
 // A mesh's buffers as Irrlicht makes them: one a material, in the order of
@@ -451,13 +564,13 @@ bool MakeBuffers(XMesh& m, Buffers& b) {
 } // namespace
 
 PlainX DecodePlainTextX(const char* text, std::size_t size, const AnswerRoom& room,
-                        std::size_t& bytes) {
+                        std::size_t& bytes, Beside* beside) {
     bytes = 0;
     if (size < 16 || text[size] != '\0' ||
         !(std::memcmp(text + 12, "0032", 4) == 0 || std::memcmp(text + 12, "0064", 4) == 0))
         return PlainX::NotPlain;
     std::vector<XMesh> meshes;
-    if (!Reader(text, size).ReadFile(meshes) || meshes.empty())
+    if (!Reader(text + 16, text + size, beside).ReadFile(meshes) || meshes.empty())
         return PlainX::NotPlain;
     std::vector<Buffers> buffers(meshes.size());
     std::uint64_t total = 4, count = 0;

@@ -15,6 +15,8 @@
 
 namespace nq::loader {
 
+class Beside;
+
 enum class PlainX {
     Answered, // the answer is in the room, of `bytes` bytes
     NotPlain, // read it with Irrlicht's reader: nothing was asked of the room
@@ -22,8 +24,9 @@ enum class PlainX {
 };
 
 // `text` is the whole file, `size` bytes, followed by a zero byte (so that no
-// number read runs past its end).
+// number read runs past its end). With `beside`, part of the file is read on
+// its thread.
 PlainX DecodePlainTextX(const char* text, std::size_t size, const AnswerRoom& room,
-                        std::size_t& bytes);
+                        std::size_t& bytes, Beside* beside = nullptr);
 
 } // namespace nq::loader

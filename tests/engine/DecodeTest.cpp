@@ -226,13 +226,14 @@ TEST(Decoders, PicturesComeWithTheirMipmapLevels) {
 }
 
 // The answer of a mesh decode of `bytes` in this process; empty when refused.
-std::string DecodeMeshHere(const std::string& bytes, const std::string& name, bool plainTextX) {
+std::string DecodeMeshHere(const std::string& bytes, const std::string& name, bool plainTextX,
+                           bool beside = false) {
     char path[] = "/tmp/nq-decode-XXXXXX";
     const nq::UniqueFd fd(mkstemp(path));
     unlink(path);
     if (!fd || write(fd.Get(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
         return "not written";
-    const auto decoders = Decoders::Create(false, plainTextX);
+    const auto decoders = Decoders::Create(beside, plainTextX);
     if (!decoders)
         return "no decoders";
     DescriptorFile file(fd.Get(), static_cast<long>(bytes.size()), name);
@@ -430,7 +431,7 @@ Frame A {
 
 // The loader's own reader gives, byte for byte, what Irrlicht's reader and
 // the mesh decoder give: for the sample meshes and for files of the shapes
-// exporters write.
+// exporters write, whether a second thread reads part of the file or not.
 TEST(Decoders, PlainTextXFilesAnswerAsIrrlichtsReaderDoes) {
     const std::pair<const char*, std::string> cases[] = {
         {"cube.x", MediaFile("cube.x")},   {"sphere.x", MediaFile("sphere.x")},
@@ -442,11 +443,14 @@ TEST(Decoders, PlainTextXFilesAnswerAsIrrlichtsReaderDoes) {
         SCOPED_TRACE(name);
         ASSERT_FALSE(text.empty());
         EXPECT_TRUE(ReadAsPlain(text));
-        const std::string own = DecodeMeshHere(text, "mesh.x", true);
         const std::string irrlichts = DecodeMeshHere(text, "mesh.x", false);
         ASSERT_FALSE(irrlichts.empty());
-        EXPECT_EQ(own.size(), irrlichts.size());
-        EXPECT_TRUE(own == irrlichts);
+        // On one thread, and with the objects after the lists read beside.
+        for (const bool beside : {false, true}) {
+            const std::string own = DecodeMeshHere(text, "mesh.x", true, beside);
+            EXPECT_EQ(own.size(), irrlichts.size());
+            EXPECT_TRUE(own == irrlichts);
+        }
     }
 }
 
