@@ -35,10 +35,12 @@
 #include <iterator>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <GL/glx.h>
 
 #include "Context.h"
+#include "GlVisual.h"
 #include "SoftwareDevice.h"
 #include "XResources.h"
 
@@ -183,35 +185,42 @@ irr::SIrrlichtCreationParameters CreationParameters(irr::video::E_DRIVER_TYPE dr
     return p;
 }
 
+// Irrlicht's attributes for its first round of glXChooseFBConfig.
+std::vector<int> GlAttributes(const irr::SIrrlichtCreationParameters& p) {
+    return GlConfigAttributes(p.WithAlphaChannel, p.ZBufferBits, p.Doublebuffer, p.Stencilbuffer,
+                              p.Stereobuffer);
+}
+
 // The visual of the frame buffer configuration Irrlicht will choose for
-// these parameters (its first round of glXChooseFBConfig); empty when there
-// is none, or no GLX 1.3.
+// these parameters (its first round of glXChooseFBConfig), asked of GLX;
+// empty when there is none, or no GLX 1.3.
 x11::XMemory<XVisualInfo> ChooseGlVisual(Display* x, const irr::SIrrlichtCreationParameters& p) {
     int errorBase = 0, eventBase = 0, major = 0, minor = 0;
     if (!glXQueryExtension(x, &errorBase, &eventBase) || !glXQueryVersion(x, &major, &minor) ||
         major != 1 || minor < 3)
         return nullptr;
-    // clang-format off
-    const int attributes[] = {
-        GLX_RENDER_TYPE, GLX_RGBA_BIT,
-        GLX_RED_SIZE, 4,
-        GLX_GREEN_SIZE, 4,
-        GLX_BLUE_SIZE, 4,
-        GLX_ALPHA_SIZE, p.WithAlphaChannel ? 1 : 0,
-        GLX_DEPTH_SIZE, p.ZBufferBits,
-        GLX_DOUBLEBUFFER, p.Doublebuffer ? True : False,
-        GLX_STENCIL_SIZE, p.Stencilbuffer ? 1 : 0,
-        GLX_SAMPLE_BUFFERS, 0,
-        GLX_SAMPLES, 0,
-        GLX_STEREO, p.Stereobuffer ? True : False,
-        None};
-    // clang-format on
+    const std::vector<int> attributes = GlAttributes(p);
     int count = 0;
     const x11::XMemory<GLXFBConfig> configs(
-        glXChooseFBConfig(x, DefaultScreen(x), attributes, &count));
+        glXChooseFBConfig(x, DefaultScreen(x), attributes.data(), &count));
     if (!configs || count <= 0)
         return nullptr;
     return x11::XMemory<XVisualInfo>(glXGetVisualFromFBConfig(x, configs.get()[0]));
+}
+
+// The same visual worked out from the server's list of configurations,
+// without setting GLX up on the engine's connection (see GlVisual.h); empty
+// when it cannot be.
+x11::XMemory<XVisualInfo> ServerChosenGlVisual(Display* x,
+                                               const irr::SIrrlichtCreationParameters& p) {
+    const std::vector<int> attributes = GlAttributes(p);
+    XVisualInfo wanted{};
+    wanted.visualid = ServerGlVisual(x, DefaultScreen(x), attributes.data());
+    wanted.screen = DefaultScreen(x);
+    int count = 0;
+    return x11::XMemory<XVisualInfo>(
+        wanted.visualid == 0 ? nullptr
+                             : XGetVisualInfo(x, VisualIDMask | VisualScreenMask, &wanted, &count));
 }
 
 // Takes down the child window and what hangs on it, keeping the connection
@@ -264,10 +273,9 @@ void DropDevice(State& s) {
     s.textSink.reset();
 }
 
-bool OpenGl(State& s) {
-    const auto params = CreationParameters(irr::video::EDT_OPENGL, 0, s.width, s.height);
-    const auto info = ChooseGlVisual(s.x.get(), params);
-    if (!info || !CreateChild(s, info->visual, info->depth))
+bool OpenGlDevice(State& s, const irr::SIrrlichtCreationParameters& params,
+                  const XVisualInfo& info) {
+    if (!CreateChild(s, info.visual, info.depth))
         return false;
     auto p = params;
     p.WindowId = reinterpret_cast<void*>(s.child.Get());
@@ -285,6 +293,18 @@ bool OpenGl(State& s) {
         return false;
     }
     return true;
+}
+
+// Irrlicht's OpenGL device in a child window of the visual it will choose:
+// worked out from the server's list, else (or when the device will not take
+// the window) asked of GLX.
+bool OpenGl(State& s) {
+    const auto params = CreationParameters(irr::video::EDT_OPENGL, 0, s.width, s.height);
+    if (const auto worked = ServerChosenGlVisual(s.x.get(), params);
+        worked && OpenGlDevice(s, params, *worked))
+        return true;
+    const auto asked = ChooseGlVisual(s.x.get(), params);
+    return asked && OpenGlDevice(s, params, *asked);
 }
 
 // The software renderer on Irrlicht's windowless device, which draws into
