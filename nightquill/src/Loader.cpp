@@ -783,9 +783,9 @@ bool Load(wire::Kind kind, const std::string& path, const PayloadUse& use, FileI
 }
 
 void Warm() {
-    for (Worker& w : Loaders().workers)
-        if (!w.socket && !Start(w))
-            Loaders().loaderMissing = true;
+    Worker& w = Loaders().workers.front();
+    if (!w.socket && !Start(w))
+        Loaders().loaderMissing = true;
 }
 
 void Stop() {

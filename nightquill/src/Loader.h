@@ -118,9 +118,12 @@ bool LoaderMissing();
 // payload.
 bool Load(wire::Kind kind, const std::string& path, const PayloadUse& use, FileIdentity& identity);
 
-// Starts the loaders now, if none runs, without waiting for them: they make
-// themselves ready while the engine's host builds its window, so the first
-// load does not wait for them. Called by nqLibInit.
+// Starts the first loader now, if it does not run, without waiting for it: it
+// makes itself ready while the engine's host builds its window, so the first
+// load does not wait for it. The second starts when two files are read at
+// once: at start-up it would only take the processor from the host and the
+// X server (the one load of a start is the preview's mesh). Called by
+// nqLibInit.
 void Warm();
 
 // Ends the loader processes, drops every pending read and forgets the

@@ -386,10 +386,17 @@ std::string StatusLine(pid_t pid, const std::string& key) {
 }
 
 TEST_F(LoaderTest, TheLoaderRunsConfined) {
+    // One loader from the start; the second starts for a file that comes
+    // while the first reads another.
+    EXPECT_EQ(Loaders().size(), 1u);
+    WriteLargeJpeg(dir / "large.jpg", 4096);
     WriteBytes(dir / "t.tga", Tga(9, 9, 9));
-    ASSERT_NE(nqTextureLoad((dir / "t.tga").c_str(), 1), 0);
+    nqLoadPending(); // a host that polls: the large file's load does not wait for it
+    nqTextureLoad((dir / "large.jpg").c_str(), 1);
+    nqTextureLoad((dir / "t.tga").c_str(), 1);
     const std::vector<pid_t> loaders = Loaders();
     ASSERT_EQ(loaders.size(), 2u);
+    nqLoadWait(-1);
     for (const pid_t loader : loaders) {
         const std::string proc = "/proc/" + std::to_string(loader);
         // The second may still be getting ready: it confines itself before
