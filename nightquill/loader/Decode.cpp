@@ -6,13 +6,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
+#include <sstream>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "Beside.h"
@@ -436,8 +434,26 @@ bool TextXComplete(const char* bytes, std::size_t size, XTriangles* triangles) {
     return open.empty();
 }
 
-// A PLY file must end its header: Irrlicht's reader looks for the line
-// "end_header" for ever once the file has run out.
+// The bytes of one value of a PLY property type; 0 for a type Irrlicht's
+// reader does not know.
+int PlyTypeSize(std::string_view type) {
+    if (type == "char" || type == "uchar" || type == "int8" || type == "uint8")
+        return 1;
+    if (type == "short" || type == "ushort" || type == "int16" || type == "uint16")
+        return 2;
+    if (type == "int" || type == "uint" || type == "int32" || type == "uint32" || type == "float" ||
+        type == "float32")
+        return 4;
+    if (type == "double" || type == "float64")
+        return 8;
+    return 0;
+}
+
+// A PLY file must end its header (Irrlicht's reader looks for the line
+// "end_header" for ever once the file has run out) and hold every element
+// the header declares: the reader reads the file in blocks, and takes one cut
+// short for whole, what is missing as zeros. A text file holds a line for
+// each element; a binary one the bytes of each, lists by their counts.
 bool PlyComplete(DescriptorFile& file) {
     if (!HasExtension(file, "ply"))
         return true;
@@ -445,7 +461,86 @@ bool PlyComplete(DescriptorFile& file) {
     if (!file.seek(0) || file.read(text.data(), static_cast<irr::u32>(text.size())) !=
                              static_cast<irr::s32>(text.size()))
         return false;
-    return text.find("end_header") != std::string::npos;
+    const std::size_t headerEnd = text.find("end_header");
+    if (headerEnd == std::string::npos)
+        return false;
+    const std::size_t lineEnd = text.find('\n', headerEnd);
+    const std::size_t data = lineEnd == std::string::npos ? text.size() : lineEnd + 1;
+    struct Property {
+        int size = 0;      // of a value
+        int countSize = 0; // of a list's count; 0: not a list
+    };
+    struct Element {
+        std::uint64_t count = 0;
+        std::vector<Property> properties;
+    };
+    std::vector<Element> elements;
+    bool binary = false, bigEndian = false;
+    std::istringstream header(text.substr(0, headerEnd));
+    for (std::string line; std::getline(header, line);) {
+        std::istringstream words(line);
+        std::string word, a, b, c;
+        words >> word >> a >> b >> c;
+        if (word == "format") {
+            binary = a != "ascii";
+            bigEndian = a == "binary_big_endian";
+        } else if (word == "element") {
+            Element e;
+            try {
+                e.count = std::stoull(b);
+            } catch (...) {
+                return false;
+            }
+            elements.push_back(e);
+        } else if (word == "property") {
+            Property p;
+            p.size = PlyTypeSize(a == "list" ? c : a);
+            p.countSize = a == "list" ? PlyTypeSize(b) : 0;
+            if (p.size == 0 || (a == "list" && p.countSize == 0) || elements.empty())
+                return false;
+            elements.back().properties.push_back(p);
+        }
+    }
+    if (!binary) {
+        std::uint64_t lines = 0, wanted = 0;
+        for (const Element& e : elements)
+            wanted += e.count;
+        for (std::size_t at = data; at < text.size() && lines < wanted;) {
+            std::size_t next = text.find('\n', at);
+            next = next == std::string::npos ? text.size() : next;
+            if (text.find_first_not_of(" \t\r", at) < next)
+                ++lines;
+            at = next + 1;
+        }
+        return lines >= wanted;
+    }
+    std::uint64_t at = data;
+    const std::uint64_t size = text.size();
+    for (const Element& e : elements) {
+        if (e.properties.empty())
+            continue;
+        // Each instance takes a byte at least: the walk ends with the file.
+        for (std::uint64_t i = 0; i < e.count; ++i)
+            for (const Property& p : e.properties) {
+                if (p.countSize == 0) {
+                    at += std::uint64_t(p.size);
+                } else {
+                    if (at + std::uint64_t(p.countSize) > size)
+                        return false;
+                    std::uint64_t count = 0;
+                    for (int k = 0; k < p.countSize; ++k) {
+                        const int byte = bigEndian ? k : p.countSize - 1 - k;
+                        count = count << 8 | static_cast<unsigned char>(text[at + byte]);
+                    }
+                    if (count > size)
+                        return false;
+                    at += std::uint64_t(p.countSize) + count * std::uint64_t(p.size);
+                }
+                if (at > size)
+                    return false;
+            }
+    }
+    return true;
 }
 
 // An MD2 file's sections must lie inside it: Irrlicht's reader allocates and
@@ -989,8 +1084,10 @@ bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, const AnswerRoom
     if (text && decoders.beside_)
         decoders.beside_->Wait();
     irr::scene::IMesh* mesh = animated ? animated->getMesh(0) : nullptr;
-    bool ok =
-        mesh != nullptr && !file.ReadPastEnd() && mesh->getMeshBufferCount() <= wire::kMaxMeshCount;
+    // Irrlicht's PLY reader reads in blocks, the last one past the end; a
+    // PLY file was checked whole before (PlyComplete).
+    bool ok = mesh != nullptr && (!file.ReadPastEnd() || HasExtension(file, "ply")) &&
+              mesh->getMeshBufferCount() <= wire::kMaxMeshCount;
     std::uint64_t total = 4;
     bool anyTriangle = false;
     for (irr::u32 b = 0; ok && b < mesh->getMeshBufferCount(); ++b) {

@@ -495,6 +495,62 @@ TEST(Decoders, OtherTextXFilesGoToIrrlichtsReader) {
     EXPECT_FALSE(ReadAsPlain(with("3;3,2,4;;", "3;3,2,5;;")));
 }
 
+// A square of two triangles as a PLY file: text, or binary (little-endian),
+// `lastCount` the corners the last face claims.
+std::string PlySquare(bool binary, int lastCount = 3) {
+    std::string out = std::string("ply\nformat ") + (binary ? "binary_little_endian" : "ascii") +
+                      " 1.0\nelement vertex 4\nproperty float x\nproperty float y\n"
+                      "property float z\nelement face 2\n"
+                      "property list uchar int vertex_indices\nend_header\n";
+    const float corners[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    const std::int32_t faces[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    for (const auto& c : corners)
+        out += binary ? std::string(reinterpret_cast<const char*>(c), sizeof c)
+                      : std::to_string(c[0]) + " " + std::to_string(c[1]) + " " +
+                            std::to_string(c[2]) + "\n";
+    for (int f = 0; f < 2; ++f) {
+        const int count = f == 1 ? lastCount : 3;
+        if (binary) {
+            out += static_cast<char>(count);
+            out.append(reinterpret_cast<const char*>(faces[f]), sizeof faces[f]);
+        } else {
+            out += std::to_string(count) + " " + std::to_string(faces[f][0]) + " " +
+                   std::to_string(faces[f][1]) + " " + std::to_string(faces[f][2]) + "\n";
+        }
+    }
+    return out;
+}
+
+// Irrlicht's PLY reader reads its file in blocks, the last one reaching past
+// the end: whole files load (they were all refused as cut short), and files
+// cut short, which the reader would take for whole, are refused.
+TEST(Decoders, PlyFilesLoadWholeAndAreRefusedWhenCut) {
+    const std::string text = PlySquare(false), binary = PlySquare(true);
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        {"text", text, true},
+        {"binary", binary, true},
+        {"text without its last face", text.substr(0, text.rfind("3 0 2 3")), false},
+        {"binary cut in its last face", binary.substr(0, binary.size() - 3), false},
+        {"binary whose last face claims more corners", PlySquare(true, 40), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string payload = DecodeMeshHere(c.bytes, "square.ply", true);
+        ASSERT_EQ(!payload.empty(), c.loads);
+        if (!c.loads)
+            continue;
+        std::uint32_t head[3];
+        std::memcpy(head, payload.data(), sizeof head);
+        EXPECT_EQ(head[0], 1u);
+        EXPECT_EQ(head[1], 4u);
+        EXPECT_EQ(head[2], 6u);
+    }
+}
+
 // Irrlicht's .x reader keeps a mesh's indices in 16 bits: in a sphere of
 // 81,000 vertices they would wrap round and join vertices from all over it.
 // The decoded triangles are the file's, each joining neighbours, whichever
