@@ -171,7 +171,12 @@ MESHES = (("10k", 100, 51), ("100k", 250, 201), ("1M", 1000, 501))
 # million triangles (half a million vertices) is not the file's sphere.
 BROKEN_IN_BARE = (" The bare program does not show this mesh right: Irrlicht's .x reader cuts "
                   "its indices to 16 bits, and its triangles join vertices from all over the "
-                  "sphere (a flat sliver is drawn); the editor works the whole indices out.")
+                  "sphere (a flat sliver is drawn); the editor keeps the whole indices.")
+# So the frames of a million triangles are drawn from the same sphere as a
+# PLY file, which Irrlicht's reader gives 32-bit indices: both sides draw it.
+FRAME_PLY = (" The mesh is the same sphere as a binary PLY file: Irrlicht's .x reader cuts "
+             "the indices of a mesh this large to 16 bits (the bare program would draw a "
+             "sliver), its PLY reader keeps them whole, so both sides draw the sphere.")
 # Rounds per size: a fresh process of each side per round; fewer for the
 # large files, whose runs take seconds.
 ROUNDS = {"4k": 7, "10k": 5, "100k": 3, "1M": 2, 1024: 5, 2048: 3, 4096: 2}
@@ -186,6 +191,9 @@ def write_files(folder):
     for label, slices, stacks in MESHES:
         values([LARGE, "sphere", os.path.join(folder, f"sphere_{label}.x"), str(slices),
                 str(stacks)])
+        if label == "1M":
+            values([LARGE, "sphere", os.path.join(folder, "sphere_1M.ply"), str(slices),
+                    str(stacks)])
     for side in (1024, 2048, 4096):
         for kind, ext in (("png", "png"), ("jpeg", "jpg")):
             first = os.path.join(folder, f"layer0_{side}.{ext}")
@@ -207,15 +215,16 @@ def frame_rows(folder, size):
         for label in ("4k", "100k", "1M"):
             name = f"frame, {label} triangles, {renderer} (ms)"
             limit = 1.3 if renderer == "OpenGL" and label == "4k" else 1.1
-            mesh = SPHERE if label == "4k" else os.path.join(folder, f"sphere_{label}.x")
-            editor_mesh = ["--mesh", f"sphere_{label}.x"] if label != "4k" else []
+            file = f"sphere_{label}.ply" if label == "1M" else f"sphere_{label}.x"
+            mesh = SPHERE if label == "4k" else os.path.join(folder, file)
+            editor_mesh = ["--mesh", file] if label != "4k" else []
             count = str(FRAMES[label] // (2 if renderer == "Software" else 1))
             note = (f"median time from a posted wheel event (zoom in and out in turns) to its "
                     f"frame drawn, {count} events per run, {ROUNDS[label]} runs per side; the "
                     f"editor's event goes through its main loop (EditorApp::Update) as the "
                     f"user's does; the bare program's through Qt's event loop to its paint.")
             if label == "1M":
-                note += BROKEN_IN_BARE
+                note += FRAME_PLY
             try:
                 ratio_row(name, interleaved(
                     f"frame {label} {renderer}",

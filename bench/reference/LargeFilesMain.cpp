@@ -1,5 +1,6 @@
 // Writes the large pictures and meshes the table measures with:
 //   nq_large_files png FILE SIDE | jpeg FILE SIDE | sphere FILE SLICES STACKS
+// A sphere's FILE ending in ".ply" is written as PLY, else as text .x.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
         nqtest::WriteLargePng(argv[2], std::atoi(argv[3]));
     else if (kind == "jpeg" && argc == 4)
         nqtest::WriteLargeJpeg(argv[2], std::atoi(argv[3]));
+    else if (kind == "sphere" && argc == 5 && std::string(argv[2]).ends_with(".ply"))
+        nqtest::WriteSpherePly(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     else if (kind == "sphere" && argc == 5)
         nqtest::WriteSphereX(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     else {

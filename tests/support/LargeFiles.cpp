@@ -90,36 +90,53 @@ void WriteLargeJpeg(const std::filesystem::path& file, int side) {
     jpeg_destroy_compress(&jpeg);
 }
 
-void WriteSphereX(const std::filesystem::path& file, int slices, int stacks) {
-    File out = Create(file);
-    FILE* f = out.get();
-    const double pi = 3.14159265358979323846;
-    const int columns = slices + 1;
-    const int vertices = columns * (stacks + 1);
-    struct Vertex {
+namespace {
+
+// A sphere's points (unit normals, texture coordinates) and triangles, in
+// `slices` x `stacks` quads; the quads at the poles are single triangles.
+struct Sphere {
+    struct Point {
         double n[3], u, v;
     };
-    std::vector<Vertex> points;
-    points.reserve(static_cast<std::size_t>(vertices));
+    std::vector<Point> points;
+    std::vector<std::array<int, 3>> triangles;
+};
+
+Sphere MakeSphere(int slices, int stacks) {
+    const double pi = 3.14159265358979323846;
+    const int columns = slices + 1;
+    Sphere s;
+    s.points.reserve(static_cast<std::size_t>(columns) * (stacks + 1));
     for (int i = 0; i <= stacks; ++i) {
         const double phi = pi * i / stacks;
         for (int j = 0; j <= slices; ++j) {
             const double theta = 2 * pi * j / slices;
-            points.push_back(
+            s.points.push_back(
                 {{std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta)},
                  double(j) / slices,
                  double(i) / stacks});
         }
     }
-    std::vector<std::array<int, 3>> triangles;
     for (int i = 0; i < stacks; ++i)
         for (int j = 0; j < slices; ++j) {
             const int a = i * columns + j, b = a + 1, c = b + columns, d = a + columns;
             if (i != 0)
-                triangles.push_back({a, b, c});
+                s.triangles.push_back({a, b, c});
             if (i != stacks - 1)
-                triangles.push_back({a, c, d});
+                s.triangles.push_back({a, c, d});
         }
+    return s;
+}
+
+} // namespace
+
+void WriteSphereX(const std::filesystem::path& file, int slices, int stacks) {
+    File out = Create(file);
+    FILE* f = out.get();
+    const Sphere sphere = MakeSphere(slices, stacks);
+    const auto& points = sphere.points;
+    const auto& triangles = sphere.triangles;
+    const int vertices = static_cast<int>(points.size());
     const auto separator = [](std::size_t i, std::size_t n) { return i + 1 == n ? ";" : ","; };
     std::fprintf(f, "xof 0303txt 0032\nMesh Sphere {\n%d;\n", vertices);
     for (std::size_t i = 0; i < points.size(); ++i)
@@ -141,6 +158,35 @@ void WriteSphereX(const std::filesystem::path& file, int slices, int stacks) {
     for (std::size_t i = 0; i < points.size(); ++i)
         std::fprintf(f, "%.6f;%.6f;%s\n", points[i].u, points[i].v, separator(i, points.size()));
     std::fprintf(f, "}\n}\n");
+    if (std::ferror(f))
+        throw std::runtime_error("cannot write " + file.string());
+}
+
+void WriteSpherePly(const std::filesystem::path& file, int slices, int stacks) {
+    File out = Create(file);
+    FILE* f = out.get();
+    const Sphere sphere = MakeSphere(slices, stacks);
+    std::fprintf(f,
+                 "ply\nformat binary_little_endian 1.0\nelement vertex %zu\n"
+                 "property float x\nproperty float y\nproperty float z\n"
+                 "property float nx\nproperty float ny\nproperty float nz\n"
+                 "property float u\nproperty float v\nelement face %zu\n"
+                 "property list uchar int vertex_indices\nend_header\n",
+                 sphere.points.size(), sphere.triangles.size());
+    // Irrlicht's reader swaps y and z and turns each face round: written the
+    // other way, the mesh it makes is WriteSphereX's.
+    for (const auto& p : sphere.points) {
+        const float v[8] = {float(1.5 * p.n[0]), float(1.5 * p.n[2]), float(1.5 * p.n[1]),
+                            float(p.n[0]),       float(p.n[2]),       float(p.n[1]),
+                            float(p.u),          float(p.v)};
+        std::fwrite(v, sizeof v, 1, f);
+    }
+    for (const auto& t : sphere.triangles) {
+        const unsigned char count = 3;
+        const std::int32_t corners[3] = {t[0], t[2], t[1]};
+        std::fwrite(&count, 1, 1, f);
+        std::fwrite(corners, sizeof corners, 1, f);
+    }
     if (std::ferror(f))
         throw std::runtime_error("cannot write " + file.string());
 }

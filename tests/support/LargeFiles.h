@@ -19,5 +19,8 @@ void WriteLargeJpeg(const std::filesystem::path& file, int side);
 // and texture coordinates: 2 * slices * (stacks - 1) triangles (1000 x 501
 // gives 1,000,000).
 void WriteSphereX(const std::filesystem::path& file, int slices, int stacks);
+// The same sphere as a binary PLY file, written so that Irrlicht's reader
+// (which swaps y and z and turns faces round) makes the same mesh of it.
+void WriteSpherePly(const std::filesystem::path& file, int slices, int stacks);
 
 } // namespace nqtest
