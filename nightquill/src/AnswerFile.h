@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "UniqueFd.h"
 
@@ -48,6 +49,12 @@ class Sealed {
     ~Sealed() { Reset(); }
     Sealed(const Sealed&) = delete;
     Sealed& operator=(const Sealed&) = delete;
+    Sealed(Sealed&& other) noexcept { Swap(other); }
+    Sealed& operator=(Sealed&& other) noexcept {
+        Reset();
+        Swap(other);
+        return *this;
+    }
 
     // Seals the file against writes, growing, shrinking and further seals,
     // then maps its first `size` bytes; false when it cannot be sealed (a
@@ -59,6 +66,12 @@ class Sealed {
     void Reset();
 
   private:
+    void Swap(Sealed& other) noexcept {
+        std::swap(at_, other.at_);
+        std::swap(size_, other.size_);
+        std::swap(open_, other.open_);
+    }
+
     void* at_ = nullptr;
     std::size_t size_ = 0;
     bool open_ = false;

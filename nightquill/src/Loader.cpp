@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "AnswerFile.h"
 #include "Context.h"
@@ -297,6 +298,10 @@ struct State {
     unsigned long step = 0;
     std::size_t stepBudget = kPollBudget;
     bool stepTookLarge = false;
+    // Answers taken in the host's current step, let go of at the next: the
+    // pages of a large one take a while to give back, which is then not
+    // part of the step that made a texture or mesh of it.
+    std::vector<answer::Sealed> taken;
     int readsArrived = 0;
     std::string oldestPending; // what OldestPending last gave
     ~State() {
@@ -355,6 +360,8 @@ void Finish(Worker& w, Outcome outcome) {
             used = false; // out of memory in the engine itself: this read fails
         }
     }
+    if (Loaders().hostPolls && w.found.IsOpen())
+        Loaders().taken.push_back(std::move(w.found));
     w.ResetAnswer();
     if (used) {
         Loaders().failures.erase(FailureKey{job->kind, job->path});
@@ -692,6 +699,7 @@ bool StepTookLarge() {
 
 void NewStep() {
     State& s = Loaders();
+    s.taken.clear();
     ++s.step;
     s.stepBudget = kPollBudget;
     s.stepTookLarge = false;
@@ -795,6 +803,7 @@ void Stop() {
         w.job.reset();
     }
     s.queue.clear();
+    s.taken.clear();
     s.failures.clear();
     s.loaderMissing = false;
 }
