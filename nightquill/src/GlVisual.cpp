@@ -174,25 +174,27 @@ bool Matches(const Config& w, const Config& c) {
 bool Before(const Config& a, const Config& b) {
     const auto smaller = [](int x, int y) { return x - y; };
     // Larger first, but a size of zero before any other.
-    const auto largerOrZero = [](int x, int y) { return x == 0 ? -1 : y == 0 ? 1 : y - x; };
+    const auto largerOrZero = [](int x, int y) {
+        return x == y ? 0 : x == 0 ? -1 : y == 0 ? 1 : y - x;
+    };
     const int order[] = {
         smaller(a.visualSelectGroup, b.visualSelectGroup),
         smaller(a.caveat, b.caveat),
-        a.red != b.red ? largerOrZero(a.red, b.red) : 0,
-        a.green != b.green ? largerOrZero(a.green, b.green) : 0,
-        a.blue != b.blue ? largerOrZero(a.blue, b.blue) : 0,
-        a.alpha != b.alpha ? largerOrZero(a.alpha, b.alpha) : 0,
+        largerOrZero(a.red, b.red),
+        largerOrZero(a.green, b.green),
+        largerOrZero(a.blue, b.blue),
+        largerOrZero(a.alpha, b.alpha),
         smaller(a.bufferSize, b.bufferSize),
         a.doublebuffer != b.doublebuffer ? (!a.doublebuffer ? -1 : 1) : 0, // single first
         smaller(a.auxBuffers, b.auxBuffers),
         smaller(a.sampleBuffers, b.sampleBuffers),
         smaller(a.samples, b.samples),
-        a.depth != b.depth ? largerOrZero(a.depth, b.depth) : 0,
+        largerOrZero(a.depth, b.depth),
         smaller(a.stencil, b.stencil),
-        a.accumRed != b.accumRed ? largerOrZero(a.accumRed, b.accumRed) : 0,
-        a.accumGreen != b.accumGreen ? largerOrZero(a.accumGreen, b.accumGreen) : 0,
-        a.accumBlue != b.accumBlue ? largerOrZero(a.accumBlue, b.accumBlue) : 0,
-        a.accumAlpha != b.accumAlpha ? largerOrZero(a.accumAlpha, b.accumAlpha) : 0,
+        largerOrZero(a.accumRed, b.accumRed),
+        largerOrZero(a.accumGreen, b.accumGreen),
+        largerOrZero(a.accumBlue, b.accumBlue),
+        largerOrZero(a.accumAlpha, b.accumAlpha),
         smaller(a.visualType, b.visualType),
         smaller(b.maxPbufferWidth, a.maxPbufferWidth),
         smaller(b.maxPbufferHeight, a.maxPbufferHeight),
