@@ -336,10 +336,11 @@ class WholeFile {
     const char* data_ = nullptr;
 };
 
-// The whole of a text .x file, read once: its counts are checked on these
-// bytes and Irrlicht reads these same bytes. Nothing for any other file;
-// false when the file cannot be read.
-bool ReadTextX(DescriptorFile& file, WholeFile& whole) {
+// The whole of an uncompressed .x file, text (`binary` false) or binary,
+// read once: the loader's own reader reads it, and Irrlicht's reads these
+// same bytes (after the counts of a text file are checked on them). Nothing
+// for any other file; false when the file cannot be read.
+bool ReadX(DescriptorFile& file, WholeFile& whole, bool& binary) {
     if (!HasExtension(file, "x"))
         return true;
     const std::size_t size = static_cast<std::size_t>(file.getSize());
@@ -348,8 +349,9 @@ bool ReadTextX(DescriptorFile& file, WholeFile& whole) {
     char head[16];
     if (!file.seek(0) || file.read(head, sizeof head) != static_cast<irr::s32>(sizeof head))
         return false;
-    if (std::memcmp(head, "xof ", 4) != 0 || std::memcmp(head + 8, "txt ", 4) != 0)
-        return true; // binary or compressed: its reader checks its own sizes
+    binary = std::memcmp(head + 8, "bin ", 4) == 0;
+    if (std::memcmp(head, "xof ", 4) != 0 || !(binary || std::memcmp(head + 8, "txt ", 4) == 0))
+        return true; // compressed: its reader checks its own sizes
     return whole.Read(file);
 }
 
@@ -914,9 +916,9 @@ bool DescriptorFile::Fill(long at) {
 
 Decoders::~Decoders() = default;
 
-std::unique_ptr<Decoders> Decoders::Create(bool checkBeside, bool plainTextX) {
+std::unique_ptr<Decoders> Decoders::Create(bool checkBeside, bool plainX) {
     std::unique_ptr<Decoders> made(new Decoders());
-    made->plainTextX_ = plainTextX;
+    made->plainX_ = plainX;
     if (checkBeside)
         made->beside_ = std::make_unique<Beside>();
     made->files_ = IrrRef<irr::io::IFileSystem>::Adopt(irr::io::createFileSystem());
@@ -1047,36 +1049,39 @@ bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, const AnswerRoom
                 std::size_t& bytes) {
     bytes = 0;
     irr::scene::ISceneManager* scene = decoders.Scene();
-    WholeFile text;
+    WholeFile fileBytes;
+    bool binary = false;
     XTriangles triangles;
     if (!PlyComplete(file) || !Md2Complete(file) || !OuterChunkComplete(file) ||
-        !CsmComplete(file) || !ReadTextX(file, text))
+        !CsmComplete(file) || !ReadX(file, fileBytes, binary))
         return false;
-    if (text) {
-        const auto size = static_cast<std::size_t>(file.getSize());
-        if (decoders.plainTextX_) {
-            switch (DecodePlainTextX(text.get(), size, room, bytes, decoders.beside_.get())) {
-            case PlainX::Answered:
-                return true;
-            case PlainX::NoRoom:
-                return false;
-            case PlainX::NotPlain:
-                break;
-            }
+    const auto fileSize = static_cast<std::size_t>(file.getSize());
+    if (fileBytes && decoders.plainX_) {
+        switch (DecodePlainX(fileBytes.get(), fileSize, room, bytes, decoders.beside_.get())) {
+        case PlainX::Answered:
+            return true;
+        case PlainX::NoRoom:
+            return false;
+        case PlainX::NotPlain:
+            break;
         }
+    }
+    // A binary file's reader checks its own sizes.
+    const char* const text = fileBytes && !binary ? fileBytes.get() : nullptr;
+    if (fileBytes)
+        file.ServeFrom(fileBytes.get());
+    if (text) {
         if (decoders.beside_) {
-            const char* whole = text.get();
-            decoders.beside_->Start([whole, size, &triangles] {
+            decoders.beside_->Start([text, fileSize, &triangles] {
                 // Irrlicht's reader cannot be stopped half way through a file
                 // that fails, and may walk its lists for seconds: the process
                 // ends, and the engine takes that as a file it cannot read.
-                if (!TextXComplete(whole, size, &triangles))
+                if (!TextXComplete(text, fileSize, &triangles))
                     _exit(Decoders::kFailedCheckExit);
             });
-        } else if (!TextXComplete(text.get(), size, &triangles)) {
+        } else if (!TextXComplete(text, fileSize, &triangles)) {
             return false;
         }
-        file.ServeFrom(text.get());
     }
     file.seek(0);
     irr::scene::IAnimatedMesh* animated = scene->getMesh(&file);

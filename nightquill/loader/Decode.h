@@ -32,10 +32,9 @@ class Decoders {
     // Irrlicht reads the file, instead of before, and a file that fails ends
     // the process with kFailedCheckExit (for the loader process, which the
     // engine replaces); the loader's own .x reader reads part of a file on it.
-    // With `plainTextX`, text .x files of the plain shape exporters write are
-    // read by a reader of the loader's own (see TextX.h), others by
-    // Irrlicht's.
-    static std::unique_ptr<Decoders> Create(bool checkBeside = false, bool plainTextX = true);
+    // With `plainX`, .x files of the plain shape exporters write are read by
+    // a reader of the loader's own (see TextX.h), others by Irrlicht's.
+    static std::unique_ptr<Decoders> Create(bool checkBeside = false, bool plainX = true);
     ~Decoders();
 
     irr::video::IVideoDriver* Driver() const { return driver_.Get(); }
@@ -51,7 +50,7 @@ class Decoders {
 
     std::unique_ptr<Beside> beside_; // the check beside, and a second reader
 
-    bool plainTextX_ = true;
+    bool plainX_ = true;
 
     // Dropped in the reverse order: the scene manager holds the driver and
     // the file system, the driver the file system.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Beside.h"
@@ -122,9 +123,12 @@ bool PutParts(const MeshParts& parts, XMesh& m) {
 // that are not worth copying.
 class Reader {
   public:
-    // Reads from `at`, before `end`; a second reader for parts of meshes
-    // when `beside` is given.
-    Reader(const char* at, const char* end, Beside* beside) : at_(at), end_(end), beside_(beside) {}
+    // Reads from `at`, before `end`, text or (`binary`) the binary form
+    // with floats of `floatBytes`; a second reader for parts of meshes when
+    // `beside` is given (text only).
+    Reader(const char* at, const char* end, Beside* beside, bool binary = false, int floatBytes = 4)
+        : at_(at), end_(end), beside_(binary ? nullptr : beside), binary_(binary),
+          floatBytes_(floatBytes) {}
 
     bool ReadFile(std::vector<XMesh>& meshes) {
         SkipLine(); // the rest of the header's line
@@ -156,6 +160,8 @@ class Reader {
 
   private:
     void SkipLine() {
+        if (binary_)
+            return;
         while (at_ < end_) {
             const char c = *at_++;
             if (c == '\n' || c == '\r')
@@ -166,6 +172,8 @@ class Reader {
     // White space and comments, which run from "//" or "#" to the end of
     // their line.
     void SkipSpace() {
+        if (binary_)
+            return;
         for (;;) {
             while (at_ < end_ && IsSpace(*at_))
                 ++at_;
@@ -179,6 +187,8 @@ class Reader {
     // The next token: a delimiter alone, or what runs up to white space or a
     // delimiter. Empty at the end of the file.
     std::string_view Token() {
+        if (binary_)
+            return BinaryToken();
         SkipSpace();
         const char* from = at_;
         while (at_ < end_ && !IsSpace(*at_)) {
@@ -215,7 +225,11 @@ class Reader {
         return true;
     }
 
+    // The semicolons that end lists and values in text; none in binary
+    // (where Irrlicht's reader does not look for them either).
     bool Semicolons(int count) {
+        if (binary_)
+            return true;
         for (int i = 0; i < count; ++i)
             if (!Expect(";"))
                 return false;
@@ -229,6 +243,8 @@ class Reader {
 
     // A count or index: digits only, ended by a gap.
     bool Int(std::uint32_t& value) {
+        if (binary_)
+            return BinaryNumber(false) && Word(value);
         SkipGaps();
         std::uint64_t v = 0;
         const char* from = at_;
@@ -249,6 +265,8 @@ class Reader {
     // A number read with Irrlicht's own conversion, from where its reader
     // starts one; ended by a gap.
     bool Float(float& value) {
+        if (binary_)
+            return BinaryNumber(true) && BinaryFloat(value);
         SkipGaps();
         if (at_ >= end_ || !((*at_ >= '0' && *at_ <= '9') || *at_ == '-' || *at_ == '.'))
             return false;
@@ -268,6 +286,8 @@ class Reader {
 
     // A quoted string ended by ';'.
     bool String() {
+        if (binary_)
+            return !BinaryToken().empty();
         SkipSpace();
         if (at_ >= end_ || *at_ != '"')
             return false;
@@ -277,6 +297,102 @@ class Reader {
             return false;
         at_ = close + 2;
         return true;
+    }
+
+    // The binary form: tokens of a 16-bit code, names and strings with their
+    // lengths, numbers in lists (a count, then the values), read as
+    // Irrlicht's reader reads them, with every length checked against the
+    // file. A number list must be read to its end before the next token.
+    bool Bytes(void* to, std::size_t n) {
+        if (std::size_t(end_ - at_) < n)
+            return false;
+        std::memcpy(to, at_, n);
+        at_ += n;
+        return true;
+    }
+    bool Word(std::uint32_t& value) { return Bytes(&value, sizeof value); }
+    bool Skip(std::uint64_t n) {
+        if (std::uint64_t(end_ - at_) < n)
+            return false;
+        at_ += n;
+        return true;
+    }
+
+    std::string_view BinaryToken() {
+        std::uint16_t code = 0;
+        if (listLeft_ != 0 || !Bytes(&code, sizeof code))
+            return {};
+        std::uint32_t length = 0;
+        switch (code) {
+        case 1:   // a name
+        case 2: { // a string, and the token that ends it
+            if (!Word(length) || std::size_t(end_ - at_) < length)
+                return {};
+            const std::string_view text(at_, length);
+            at_ += length;
+            if (length == 0 || (code == 2 && !Skip(2)))
+                return {};
+            return text;
+        }
+        case 3:
+            return Skip(4) ? "<integer>" : std::string_view();
+        case 5:
+            return Skip(16) ? "<guid>" : std::string_view();
+        case 6:
+        case 7:
+            if (!Word(length) ||
+                !Skip(std::uint64_t(length) * (code == 6 ? 4 : std::uint64_t(floatBytes_))))
+                return {};
+            return code == 6 ? "<int_list>" : "<flt_list>";
+        default:
+            break;
+        }
+        static constexpr std::pair<std::uint16_t, const char*> kTokens[] = {
+            {0x0a, "{"},    {0x0b, "}"},      {0x0c, "("},       {0x0d, ")"},
+            {0x0e, "["},    {0x0f, "]"},      {0x10, "<"},       {0x11, ">"},
+            {0x12, "."},    {0x13, ","},      {0x14, ";"},       {0x1f, "template"},
+            {0x28, "WORD"}, {0x29, "DWORD"},  {0x2a, "FLOAT"},   {0x2b, "DOUBLE"},
+            {0x2c, "CHAR"}, {0x2d, "UCHAR"},  {0x2e, "SWORD"},   {0x2f, "SDWORD"},
+            {0x30, "void"}, {0x31, "string"}, {0x32, "unicode"}, {0x33, "cstring"},
+            {0x34, "array"}};
+        for (const auto& [c, text] : kTokens)
+            if (c == code)
+                return text;
+        return {};
+    }
+
+    // Where the next number comes from: the list being read, else a new
+    // list of numbers of the kind asked for (or a lone integer).
+    bool BinaryNumber(bool floats) {
+        if (listLeft_ == 0) {
+            std::uint16_t code = 0;
+            if (!Bytes(&code, sizeof code))
+                return false;
+            if (code == 3 && !floats) {
+                listLeft_ = 1;
+            } else if (code == (floats ? 7 : 6)) {
+                if (!Word(listLeft_) || listLeft_ == 0)
+                    return false;
+            } else {
+                return false;
+            }
+            listFloats_ = floats;
+        }
+        if (listFloats_ != floats)
+            return false;
+        --listLeft_;
+        return true;
+    }
+
+    bool BinaryFloat(float& value) {
+        if (floatBytes_ == 8) {
+            double wide = 0;
+            if (!Bytes(&wide, sizeof wide))
+                return false;
+            value = static_cast<float>(wide);
+            return true;
+        }
+        return Bytes(&value, sizeof value);
     }
 
     bool ReadFrame(std::vector<XMesh>& meshes, int depth) {
@@ -488,6 +604,10 @@ class Reader {
     const char* at_;
     const char* const end_;
     Beside* const beside_;
+    const bool binary_;
+    const int floatBytes_;
+    std::uint32_t listLeft_ = 0; // numbers left in the binary list being read
+    bool listFloats_ = false;
 };
 
 // A mesh's buffers as Irrlicht makes them: one a material, in the order of
@@ -563,14 +683,19 @@ bool MakeBuffers(XMesh& m, Buffers& b) {
 
 } // namespace
 
-PlainX DecodePlainTextX(const char* text, std::size_t size, const AnswerRoom& room,
-                        std::size_t& bytes, Beside* beside) {
+PlainX DecodePlainX(const char* text, std::size_t size, const AnswerRoom& room, std::size_t& bytes,
+                    Beside* beside) {
     bytes = 0;
-    if (size < 16 || text[size] != '\0' ||
-        !(std::memcmp(text + 12, "0032", 4) == 0 || std::memcmp(text + 12, "0064", 4) == 0))
+    if (size < 16 || text[size] != '\0' || std::memcmp(text, "xof ", 4) != 0)
+        return PlainX::NotPlain;
+    const bool binary = std::memcmp(text + 8, "bin ", 4) == 0;
+    const bool wide = std::memcmp(text + 12, "0064", 4) == 0;
+    if (!(binary || std::memcmp(text + 8, "txt ", 4) == 0) ||
+        !(wide || std::memcmp(text + 12, "0032", 4) == 0))
         return PlainX::NotPlain;
     std::vector<XMesh> meshes;
-    if (!Reader(text + 16, text + size, beside).ReadFile(meshes) || meshes.empty())
+    if (!Reader(text + 16, text + size, beside, binary, wide ? 8 : 4).ReadFile(meshes) ||
+        meshes.empty())
         return PlainX::NotPlain;
     std::vector<Buffers> buffers(meshes.size());
     std::uint64_t total = 4, count = 0;

@@ -1,5 +1,5 @@
-// A reader of its own for text .x files of the shape exporters write for a
-// still mesh: frames, meshes with normals, texture coordinates and materials.
+// A reader of its own for .x files (text or binary) of the shape exporters
+// write for a still mesh: frames, meshes with normals, texture coordinates and materials.
 // It gives what Irrlicht's .x reader followed by the mesh decoder gives (the
 // same numbers, read with Irrlicht's own conversions; the same buffers, one
 // a material; the same vertices in the same order) in a quarter of the time,
@@ -24,9 +24,10 @@ enum class PlainX {
 };
 
 // `text` is the whole file, `size` bytes, followed by a zero byte (so that no
-// number read runs past its end). With `beside`, part of the file is read on
-// its thread.
-PlainX DecodePlainTextX(const char* text, std::size_t size, const AnswerRoom& room,
-                        std::size_t& bytes, Beside* beside = nullptr);
+// number read runs past its end): a text .x file, or one in the binary form
+// (the same objects as tokens and lists of numbers). With `beside`, part of a
+// text file is read on its thread.
+PlainX DecodePlainX(const char* text, std::size_t size, const AnswerRoom& room, std::size_t& bytes,
+                    Beside* beside = nullptr);
 
 } // namespace nq::loader

@@ -226,14 +226,14 @@ TEST(Decoders, PicturesComeWithTheirMipmapLevels) {
 }
 
 // The answer of a mesh decode of `bytes` in this process; empty when refused.
-std::string DecodeMeshHere(const std::string& bytes, const std::string& name, bool plainTextX,
+std::string DecodeMeshHere(const std::string& bytes, const std::string& name, bool plainX,
                            bool beside = false) {
     char path[] = "/tmp/nq-decode-XXXXXX";
     const nq::UniqueFd fd(mkstemp(path));
     unlink(path);
     if (!fd || write(fd.Get(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
         return "not written";
-    const auto decoders = Decoders::Create(beside, plainTextX);
+    const auto decoders = Decoders::Create(beside, plainX);
     if (!decoders)
         return "no decoders";
     DescriptorFile file(fd.Get(), static_cast<long>(bytes.size()), name);
@@ -247,7 +247,7 @@ bool ReadAsPlain(std::string text) {
     text.push_back('\0');
     std::size_t bytes = 0;
     std::string answer;
-    return nq::loader::DecodePlainTextX(
+    return nq::loader::DecodePlainX(
                text.data(), size,
                [&answer](std::size_t n) {
                    answer.resize(n);
@@ -495,6 +495,130 @@ TEST(Decoders, OtherTextXFilesGoToIrrlichtsReader) {
     EXPECT_FALSE(ReadAsPlain(with("3;3,2,4;;", "3;3,2,5;;")));
 }
 
+// A binary .x file, written token by token.
+class BinaryX {
+  public:
+    explicit BinaryX(bool doubles = false) : doubles_(doubles) {
+        bytes_ = std::string("xof 0303bin ") + (doubles ? "0064" : "0032");
+    }
+    BinaryX& Name(const std::string& name) { return Code(1).Word(name.size()).Raw(name); }
+    BinaryX& Open() { return Code(0x0a); }
+    BinaryX& Close() { return Code(0x0b); }
+    BinaryX& Guid() { return Code(5).Raw(std::string(16, '\x42')); }
+    BinaryX& Token(std::uint16_t code) { return Code(code); }
+    BinaryX& String(const std::string& text) {
+        return Code(2).Word(text.size()).Raw(text).Code(0x14);
+    }
+    BinaryX& Ints(const std::vector<std::uint32_t>& values) {
+        Code(6).Word(values.size());
+        for (const std::uint32_t v : values)
+            Word(v);
+        return *this;
+    }
+    BinaryX& Floats(const std::vector<double>& values) {
+        Code(7).Word(values.size());
+        for (const double v : values) {
+            if (doubles_) {
+                bytes_.append(reinterpret_cast<const char*>(&v), sizeof v);
+            } else {
+                const float f = static_cast<float>(v);
+                bytes_.append(reinterpret_cast<const char*>(&f), sizeof f);
+            }
+        }
+        return *this;
+    }
+    const std::string& Bytes() const { return bytes_; }
+
+  private:
+    BinaryX& Code(std::uint16_t code) {
+        bytes_.append(reinterpret_cast<const char*>(&code), sizeof code);
+        return *this;
+    }
+    BinaryX& Word(std::size_t value) {
+        const auto v = static_cast<std::uint32_t>(value);
+        bytes_.append(reinterpret_cast<const char*>(&v), sizeof v);
+        return *this;
+    }
+    BinaryX& Raw(const std::string& text) {
+        bytes_ += text;
+        return *this;
+    }
+
+    bool doubles_;
+    std::string bytes_;
+};
+
+// kSharedVertices in the binary form: a template, frames in a frame, two
+// materials sharing vertices, one with a texture.
+std::string BinarySharedVertices(bool doubles) {
+    BinaryX x(doubles);
+    x.Token(0x1f).Name("Vector").Open().Guid().Token(0x2a).Name("x").Token(0x14).Close();
+    x.Name("Frame").Name("Root").Open();
+    x.Name("FrameTransformMatrix").Open();
+    x.Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 0, 0, 1}).Close();
+    x.Name("Frame").Name("Inner").Open().Name("Mesh").Name("Strip").Open();
+    x.Ints({6}).Floats({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 0, 0, 9, 9, 9});
+    x.Ints({3, 3, 0, 1, 2, 3, 0, 2, 3, 3, 1, 4, 2});
+    x.Name("MeshNormals").Open().Ints({1}).Floats({0, 0, 1});
+    x.Ints({3, 3, 0, 0, 0, 3, 0, 0, 0, 3, 0, 0, 0}).Close();
+    x.Name("MeshTextureCoords").Open().Ints({5}).Floats({0, 0, 1, 0, 1, 1, 0, 1, 2, 0}).Close();
+    x.Name("MeshMaterialList").Open().Ints({2, 3, 0, 1, 1});
+    x.Name("Material").Name("Red").Open().Floats({0.8, 0.1, 0.1, 1, 12.5, 0.5, 0.5, 0.5, 0, 0, 0});
+    x.Name("TextureFilename").Open().String("red.png").Close().Close();
+    x.Name("Material").Open().Floats({0.2, 0.4, 0.6, 0.5, 0, 0, 0, 0, 0.1, 0.1, 0.1}).Close();
+    x.Close().Close().Close().Close();
+    return x.Bytes();
+}
+
+// A sphere in the binary form, `slices` x `stacks` quads (its poles' quads
+// single triangles), with normals and texture coordinates.
+std::string BinarySphere(int slices, int stacks) {
+    std::vector<double> positions, normals, coords;
+    for (int i = 0; i <= stacks; ++i)
+        for (int j = 0; j <= slices; ++j) {
+            const double phi = M_PI * i / stacks, theta = 2 * M_PI * j / slices;
+            const double n[3] = {std::sin(phi) * std::cos(theta), std::cos(phi),
+                                 std::sin(phi) * std::sin(theta)};
+            positions.insert(positions.end(), {1.5 * n[0], 1.5 * n[1], 1.5 * n[2]});
+            normals.insert(normals.end(), {n[0], n[1], n[2]});
+            coords.insert(coords.end(), {double(j) / slices, double(i) / stacks});
+        }
+    std::vector<std::uint32_t> faces = {0};
+    const auto columns = static_cast<std::uint32_t>(slices + 1);
+    for (int i = 0; i < stacks; ++i)
+        for (int j = 0; j < slices; ++j) {
+            const std::uint32_t a = i * columns + j, b = a + 1, c = b + columns, d = a + columns;
+            if (i != 0)
+                faces.insert(faces.end(), {3, a, b, c});
+            if (i != stacks - 1)
+                faces.insert(faces.end(), {3, a, c, d});
+        }
+    faces[0] = static_cast<std::uint32_t>((faces.size() - 1) / 4);
+    const auto vertices = static_cast<std::uint32_t>(positions.size() / 3);
+    BinaryX x;
+    x.Name("Mesh").Open().Ints({vertices}).Floats(positions).Ints(faces);
+    x.Name("MeshNormals").Open().Ints({vertices}).Floats(normals).Ints(faces).Close();
+    x.Name("MeshTextureCoords").Open().Ints({vertices}).Floats(coords).Close();
+    x.Close();
+    return x.Bytes();
+}
+
+// Binary .x files are read by the loader's reader too, with what Irrlicht's
+// reader gives, byte for byte, floats of 32 and of 64 bits alike; one cut
+// short goes to Irrlicht's reader.
+TEST(Decoders, BinaryXFilesAnswerAsIrrlichtsReaderDoes) {
+    for (const bool doubles : {false, true}) {
+        SCOPED_TRACE(doubles ? "64-bit floats" : "32-bit floats");
+        const std::string file = BinarySharedVertices(doubles);
+        EXPECT_TRUE(ReadAsPlain(file));
+        const std::string irrlichts = DecodeMeshHere(file, "mesh.x", false);
+        ASSERT_FALSE(irrlichts.empty());
+        EXPECT_TRUE(DecodeMeshHere(file, "mesh.x", true) == irrlichts);
+    }
+    const std::string cut = BinarySharedVertices(false).substr(0, 200);
+    EXPECT_FALSE(ReadAsPlain(cut));
+}
+
 // A square of two triangles as a PLY file: text, or binary (little-endian),
 // `lastCount` the corners the last face claims.
 std::string PlySquare(bool binary, int lastCount = 3) {
@@ -565,9 +689,16 @@ TEST(Decoders, MeshesOfMoreVerticesThan16BitIndicesAddressKeepTheirTriangles) {
         text.assign(std::istreambuf_iterator<char>(in), {});
     }
     std::filesystem::remove(path);
-    for (const bool plainTextX : {true, false}) {
-        SCOPED_TRACE(plainTextX ? "the loader's reader" : "Irrlicht's reader");
-        const std::string payload = DecodeMeshHere(text, "sphere.x", plainTextX);
+    const struct {
+        const char* name;
+        std::string file;
+        bool plainX;
+    } cases[] = {{"the loader's reader", text, true},
+                 {"Irrlicht's reader", text, false},
+                 {"the loader's reader, binary", BinarySphere(400, 201), true}};
+    for (const auto& [name, file, plainX] : cases) {
+        SCOPED_TRACE(name);
+        const std::string payload = DecodeMeshHere(file, "sphere.x", plainX);
         ASSERT_FALSE(payload.empty());
         // One buffer: its counts, vertices, then indices (LoaderProtocol.h).
         std::uint32_t head[3];
