@@ -963,6 +963,22 @@ bool WholeIndices(XTriangles& triangles, const irr::scene::IMeshBuffer& buffer,
     return true;
 }
 
+// The whole indices of a buffer made by Irrlicht's MD2 reader, which gives
+// every corner of every triangle a vertex of its own, in order: each index
+// is its own place. False unless they agree with the low bits Irrlicht kept.
+bool IdentityIndices(const irr::scene::IMeshBuffer& buffer, std::vector<std::uint32_t>& whole) {
+    const irr::u32 count = buffer.getIndexCount();
+    if (count != buffer.getVertexCount())
+        return false;
+    whole.resize(count);
+    for (irr::u32 i = 0; i < count; ++i) {
+        if (buffer.getIndices()[i] != (i & 0xFFFFu))
+            return false;
+        whole[i] = i;
+    }
+    return true;
+}
+
 // An answer put into `payload` by a decoder that writes into the room it
 // asks for.
 template <typename Decode> bool IntoString(std::string& payload, Decode decode) {
@@ -1108,13 +1124,16 @@ bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, const AnswerRoom
     // with more, Irrlicht's readers kept only the low bits of each index, and
     // its triangles join vertices from all over the mesh. For a text .x file
     // of one Mesh and one buffer, the whole indices are worked out from the
-    // file's faces, gathered while the file was checked (WholeIndices); any
-    // other such mesh is refused rather than shown wrong.
+    // file's faces, gathered while the file was checked (WholeIndices); an
+    // MD2 mesh's are its vertices in order (IdentityIndices); any other such
+    // mesh is refused rather than shown wrong.
     std::vector<std::uint32_t> whole;
     for (irr::u32 b = 0; ok && b < mesh->getMeshBufferCount(); ++b) {
         const irr::scene::IMeshBuffer* buffer = mesh->getMeshBuffer(b);
         if (buffer->getIndexType() == irr::video::EIT_16BIT && buffer->getVertexCount() > 65536)
-            ok = mesh->getMeshBufferCount() == 1 && WholeIndices(triangles, *buffer, whole);
+            ok = mesh->getMeshBufferCount() == 1 &&
+                 (HasExtension(file, "md2") ? IdentityIndices(*buffer, whole)
+                                            : WholeIndices(triangles, *buffer, whole));
     }
     char* out = ok ? room(total) : nullptr;
     ok = out != nullptr;

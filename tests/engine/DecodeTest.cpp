@@ -619,6 +619,65 @@ TEST(Decoders, BinaryXFilesAnswerAsIrrlichtsReaderDoes) {
     EXPECT_FALSE(ReadAsPlain(cut));
 }
 
+// An MD2 file of one frame whose `triangles` triangles all join the same
+// three vertices.
+std::string Md2Triangles(std::int32_t triangles) {
+    const std::int32_t vertices = 3, frameSize = 40 + 4 * vertices;
+    const std::int32_t texcoords = 1;
+    const std::int32_t offsetTexcoords = 68, offsetTriangles = offsetTexcoords + 4 * texcoords;
+    const std::int32_t offsetFrames = offsetTriangles + 12 * triangles;
+    const std::int32_t end = offsetFrames + frameSize;
+    const std::int32_t header[17] = {0,
+                                     8,
+                                     64,
+                                     64,
+                                     frameSize,
+                                     0,
+                                     vertices,
+                                     texcoords,
+                                     triangles,
+                                     0,
+                                     1,
+                                     68,
+                                     offsetTexcoords,
+                                     offsetTriangles,
+                                     offsetFrames,
+                                     end,
+                                     end};
+    std::string out(reinterpret_cast<const char*>(header), sizeof header);
+    std::memcpy(out.data(), "IDP2", 4);
+    out.append(4, '\0'); // one texture coordinate
+    const std::int16_t triangle[6] = {0, 1, 2, 0, 0, 0};
+    for (std::int32_t t = 0; t < triangles; ++t)
+        out.append(reinterpret_cast<const char*>(triangle), sizeof triangle);
+    const float frame[6] = {1, 1, 1, 0, 0, 0}; // scale, translation
+    out.append(reinterpret_cast<const char*>(frame), sizeof frame);
+    out.append(16, '\0'); // the frame's name
+    const unsigned char corners[3][4] = {{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 255, 0, 0}};
+    out.append(reinterpret_cast<const char*>(corners), sizeof corners);
+    return out;
+}
+
+// Irrlicht's MD2 reader gives each corner of each triangle a vertex of its
+// own: a mesh of more than 21,845 triangles has more vertices than 16-bit
+// indices address. Its indices are its vertices in order, kept whole (such a
+// mesh was refused).
+TEST(Decoders, Md2MeshesOfMoreVerticesThan16BitIndicesAddressKeepTheirTriangles) {
+    const std::string payload = DecodeMeshHere(Md2Triangles(22000), "many.md2", true);
+    ASSERT_FALSE(payload.empty());
+    std::uint32_t head[3];
+    std::memcpy(head, payload.data(), sizeof head);
+    ASSERT_EQ(head[0], 1u);
+    ASSERT_EQ(head[1], 66000u);
+    ASSERT_EQ(head[2], 66000u);
+    std::vector<std::uint32_t> indices(head[2]);
+    std::memcpy(indices.data(),
+                payload.data() + sizeof head + head[1] * sizeof(nq::wire::WireVertex),
+                indices.size() * 4);
+    for (std::uint32_t i = 0; i < indices.size(); ++i)
+        ASSERT_EQ(indices[i], i);
+}
+
 // A square of two triangles as a PLY file: text, or binary (little-endian),
 // `lastCount` the corners the last face claims.
 std::string PlySquare(bool binary, int lastCount = 3) {
