@@ -456,18 +456,18 @@ int PlyTypeSize(std::string_view type) {
 // the header declares: the reader reads the file in blocks, and takes one cut
 // short for whole, what is missing as zeros. A text file holds a line for
 // each element; a binary one the bytes of each, lists by their counts.
-bool PlyComplete(DescriptorFile& file) {
+// The file is read into `whole` once, and Irrlicht's reader reads those bytes.
+bool PlyComplete(DescriptorFile& file, WholeFile& whole) {
     if (!HasExtension(file, "ply"))
         return true;
-    std::string text(static_cast<std::size_t>(file.getSize()), '\0');
-    if (!file.seek(0) || file.read(text.data(), static_cast<irr::u32>(text.size())) !=
-                             static_cast<irr::s32>(text.size()))
+    if (!whole.Read(file))
         return false;
+    const std::string_view text(whole.get(), static_cast<std::size_t>(file.getSize()));
     const std::size_t headerEnd = text.find("end_header");
-    if (headerEnd == std::string::npos)
+    if (headerEnd == std::string_view::npos)
         return false;
     const std::size_t lineEnd = text.find('\n', headerEnd);
-    const std::size_t data = lineEnd == std::string::npos ? text.size() : lineEnd + 1;
+    const std::size_t data = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
     struct Property {
         int size = 0;      // of a value
         int countSize = 0; // of a list's count; 0: not a list
@@ -478,7 +478,7 @@ bool PlyComplete(DescriptorFile& file) {
     };
     std::vector<Element> elements;
     bool binary = false, bigEndian = false;
-    std::istringstream header(text.substr(0, headerEnd));
+    std::istringstream header(std::string(text.substr(0, headerEnd)));
     for (std::string line; std::getline(header, line);) {
         std::istringstream words(line);
         std::string word, a, b, c;
@@ -509,7 +509,7 @@ bool PlyComplete(DescriptorFile& file) {
             wanted += e.count;
         for (std::size_t at = data; at < text.size() && lines < wanted;) {
             std::size_t next = text.find('\n', at);
-            next = next == std::string::npos ? text.size() : next;
+            next = next == std::string_view::npos ? text.size() : next;
             if (text.find_first_not_of(" \t\r", at) < next)
                 ++lines;
             at = next + 1;
@@ -1068,11 +1068,13 @@ bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, const AnswerRoom
     WholeFile fileBytes;
     bool binary = false;
     XTriangles triangles;
-    if (!PlyComplete(file) || !Md2Complete(file) || !OuterChunkComplete(file) ||
+    const bool ply = HasExtension(file, "ply");
+    if (!PlyComplete(file, fileBytes) || !Md2Complete(file) || !OuterChunkComplete(file) ||
         !CsmComplete(file) || !ReadX(file, fileBytes, binary))
         return false;
     const auto fileSize = static_cast<std::size_t>(file.getSize());
-    if (fileBytes && decoders.plainX_) {
+    const bool x = fileBytes && !ply;
+    if (x && decoders.plainX_) {
         switch (DecodePlainX(fileBytes.get(), fileSize, room, bytes, decoders.beside_.get())) {
         case PlainX::Answered:
             return true;
@@ -1083,7 +1085,7 @@ bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, const AnswerRoom
         }
     }
     // A binary file's reader checks its own sizes.
-    const char* const text = fileBytes && !binary ? fileBytes.get() : nullptr;
+    const char* const text = x && !binary ? fileBytes.get() : nullptr;
     if (fileBytes)
         file.ServeFrom(fileBytes.get());
     if (text) {
@@ -1107,7 +1109,7 @@ bool DecodeMesh(const Decoders& decoders, DescriptorFile& file, const AnswerRoom
     irr::scene::IMesh* mesh = animated ? animated->getMesh(0) : nullptr;
     // Irrlicht's PLY reader reads in blocks, the last one past the end; a
     // PLY file was checked whole before (PlyComplete).
-    bool ok = mesh != nullptr && (!file.ReadPastEnd() || HasExtension(file, "ply")) &&
+    bool ok = mesh != nullptr && (!file.ReadPastEnd() || ply) &&
               mesh->getMeshBufferCount() <= wire::kMaxMeshCount;
     std::uint64_t total = 4;
     bool anyTriangle = false;
